@@ -1,0 +1,23 @@
+// For the D3DX half of the platform layer only: what it needs from the device beyond the
+// Direct3D interfaces. See CONTRACTS.md for the rules around GL state.
+#pragma once
+
+#include <d3d9.h>
+
+namespace vellmora::d3d9 {
+
+// Fixed GL attribute location of a declaration element; -1 when the usage has none.
+// Shaders built by the effect framework declare their inputs at these locations.
+int AttributeLocation(BYTE usage, BYTE usageIndex);
+
+// Makes the device's GL context current on the calling thread.
+void MakeDeviceCurrent(IDirect3DDevice9* device);
+
+// Call after changing GL state behind the device's back; the device re-applies its own state
+// on the next draw.
+void InvalidateGLStateCache(IDirect3DDevice9* device);
+
+// The GL texture object behind a texture of this platform; 0 for null.
+unsigned GLTextureName(IDirect3DBaseTexture9* texture);
+
+}  // namespace vellmora::d3d9
