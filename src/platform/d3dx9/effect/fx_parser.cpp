@@ -1,0 +1,635 @@
+#include "fx_parser.h"
+
+#include "fx_states.h"
+#include "fx_tokenizer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace vellmora::d3dx::effect {
+namespace {
+
+// Thrown inside the parser only; ParseEffect turns it into a diagnostic.
+struct ParseError {
+    Diagnostic diagnostic;
+};
+
+constexpr std::string_view kQualifiers[] = {"static", "const",   "uniform",    "extern",       "shared",
+                                            "volatile", "inline", "row_major", "column_major", "precise"};
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+bool ParseDimensions(std::string_view suffix, UINT& rows, UINT& columns, bool& isMatrix) {
+    if (suffix.empty()) return true;
+    if (suffix.size() == 1 && suffix[0] >= '1' && suffix[0] <= '4') {
+        columns = static_cast<UINT>(suffix[0] - '0');
+        return true;
+    }
+    if (suffix.size() == 3 && suffix[1] == 'x' && suffix[0] >= '1' && suffix[0] <= '4' && suffix[2] >= '1' &&
+        suffix[2] <= '4') {
+        rows = static_cast<UINT>(suffix[0] - '0');
+        columns = static_cast<UINT>(suffix[2] - '0');
+        isMatrix = true;
+        return true;
+    }
+    return false;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, EffectSource& out) : text_(text), out_(out) { out_.hlsl.assign(text); }
+
+    void Run(const std::string& mainFile) {
+        Diagnostic error;
+        if (!Tokenize(text_, mainFile, source_, error)) throw ParseError{error};
+        while (Cur().kind != TokenKind::End) {
+            if (IsWord("technique") || IsWord("technique9")) {
+                ParseTechnique();
+            } else if (IsWord("struct")) {
+                ParseStruct();
+            } else if (Is(";")) {
+                Next();
+            } else if (IsWord("typedef")) {
+                SkipStatement();
+            } else {
+                ParseDeclaration();
+            }
+        }
+        BindEntryPoints();
+    }
+
+private:
+    // ---- token access ----
+    const Token& Cur() const { return source_.tokens[index_]; }
+    const Token& Ahead(std::size_t n) const {
+        return source_.tokens[std::min(index_ + n, source_.tokens.size() - 1)];
+    }
+    const Token& Next() {
+        const Token& t = Cur();
+        if (t.kind != TokenKind::End) ++index_;
+        return t;
+    }
+    bool Is(std::string_view text) const { return Cur().kind != TokenKind::End && Cur().text == text; }
+    bool IsWord(std::string_view text) const { return Cur().kind == TokenKind::Identifier && Cur().text == text; }
+    bool Accept(std::string_view text) {
+        if (!Is(text)) return false;
+        Next();
+        return true;
+    }
+
+    Diagnostic Where(const Token& t) const {
+        return {source_.files[static_cast<std::size_t>(t.file)], t.line, t.column, {}};
+    }
+    [[noreturn]] void Fail(const Token& t, std::string message) const {
+        Diagnostic d = Where(t);
+        d.message = std::move(message);
+        throw ParseError{d};
+    }
+    [[noreturn]] void Unexpected(std::string_view expected) const {
+        const std::string found = Cur().kind == TokenKind::End ? "end of file" : "'" + std::string(Cur().text) + "'";
+        Fail(Cur(), "syntax error: expected " + std::string(expected) + " but found " + found);
+    }
+    const Token& Expect(std::string_view text) {
+        if (!Is(text)) Unexpected("'" + std::string(text) + "'");
+        return Next();
+    }
+    std::string ExpectIdentifier(std::string_view what) {
+        if (Cur().kind != TokenKind::Identifier) Unexpected(what);
+        return std::string(Next().text);
+    }
+    UINT ExpectCount() {
+        const Token& t = Cur();
+        UINT n = 0;
+        const auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), n);
+        if (t.kind != TokenKind::Number || ec != std::errc() || end != t.text.data() + t.text.size() || n == 0 ||
+            n > 65536) {
+            Unexpected("an array size");
+        }
+        Next();
+        return n;
+    }
+
+    // Replaces [begin, end) of the HLSL by spaces, keeping line breaks.
+    void Blank(std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end && i < out_.hlsl.size(); ++i) {
+            if (out_.hlsl[i] != '\n') out_.hlsl[i] = ' ';
+        }
+    }
+
+    // Skips a balanced group starting at the current opening token; returns the closing token's end.
+    std::size_t SkipGroup(std::string_view open, std::string_view close) {
+        const Token& first = Expect(open);
+        int depth = 1;
+        while (depth > 0) {
+            if (Cur().kind == TokenKind::End) Fail(first, "syntax error: '" + std::string(open) + "' is never closed");
+            if (Is(open)) ++depth;
+            if (Is(close)) --depth;
+            if (depth == 0) return Next().end;
+            Next();
+        }
+        return Cur().begin;
+    }
+
+    void SkipStatement() {
+        int depth = 0;
+        while (Cur().kind != TokenKind::End) {
+            if (Is("{") || Is("(")) ++depth;
+            if (Is("}") || Is(")")) --depth;
+            if (depth <= 0 && Is(";")) {
+                Next();
+                return;
+            }
+            Next();
+        }
+        Unexpected("';'");
+    }
+
+    // ---- types ----
+    std::optional<TypeRef> TryParseType() {
+        if (Cur().kind != TokenKind::Identifier) return std::nullopt;
+        const std::string_view word = Cur().text;
+        TypeRef type;
+        for (std::size_t i = 0; i < out_.structs.size(); ++i) {
+            if (out_.structs[i].name == word) {
+                Next();
+                type.base = BaseType::Struct;
+                type.structIndex = static_cast<int>(i);
+                return type;
+            }
+        }
+        const std::string lower = Lower(word);
+        static const std::map<std::string, D3DXPARAMETER_TYPE> objects = {
+            {"texture", D3DXPT_TEXTURE},         {"texture1d", D3DXPT_TEXTURE1D},
+            {"texture2d", D3DXPT_TEXTURE2D},     {"texture3d", D3DXPT_TEXTURE3D},
+            {"texturecube", D3DXPT_TEXTURECUBE}, {"sampler", D3DXPT_SAMPLER},
+            {"sampler1d", D3DXPT_SAMPLER1D},     {"sampler2d", D3DXPT_SAMPLER2D},
+            {"sampler3d", D3DXPT_SAMPLER3D},     {"samplercube", D3DXPT_SAMPLERCUBE},
+            {"string", D3DXPT_STRING}};
+        if (const auto it = objects.find(lower); it != objects.end()) {
+            Next();
+            type.objectType = it->second;
+            type.base = it->second == D3DXPT_STRING   ? BaseType::String
+                        : it->second >= D3DXPT_SAMPLER ? BaseType::Sampler
+                                                       : BaseType::Texture;
+            return type;
+        }
+        if (word == "vector" || word == "matrix") {
+            Next();
+            type.isMatrix = word == "matrix";
+            type.rows = type.isMatrix ? 4 : 1;
+            type.columns = 4;
+            if (Accept("<")) {
+                const std::optional<TypeRef> scalar = TryParseType();
+                if (!scalar || scalar->rows != 1 || scalar->columns != 1) Unexpected("a scalar type");
+                type.base = scalar->base;
+                if (type.isMatrix) {
+                    Expect(",");
+                    type.rows = std::min<UINT>(ExpectCount(), 4);
+                }
+                Expect(",");
+                type.columns = std::min<UINT>(ExpectCount(), 4);
+                Expect(">");
+            }
+            return type;
+        }
+        static constexpr std::pair<std::string_view, BaseType> scalars[] = {
+            {"float", BaseType::Float}, {"half", BaseType::Float}, {"double", BaseType::Float},
+            {"int", BaseType::Int},     {"uint", BaseType::Int},   {"dword", BaseType::Int},
+            {"bool", BaseType::Bool}};
+        for (const auto& [name, base] : scalars) {
+            if (word.substr(0, name.size()) == name &&
+                ParseDimensions(word.substr(name.size()), type.rows, type.columns, type.isMatrix)) {
+                Next();
+                type.base = base;
+                return type;
+            }
+        }
+        return std::nullopt;
+    }
+
+    TypeRef ExpectType() {
+        std::optional<TypeRef> type = TryParseType();
+        if (!type) {
+            if (Cur().kind == TokenKind::Identifier) Fail(Cur(), "unknown type '" + std::string(Cur().text) + "'");
+            Unexpected("a type");
+        }
+        return *type;
+    }
+
+    // ---- constants, annotations ----
+    void ParseConstant(ConstantValue& value) {
+        if (Cur().kind == TokenKind::String) {
+            const std::string_view t = Next().text;
+            value.text = std::string(t.substr(1, t.size() - 2));
+            return;
+        }
+        if (Accept("{")) {
+            while (!Accept("}")) {
+                ParseConstant(value);
+                if (!Is("}")) Expect(",");
+            }
+            return;
+        }
+        if (Is("-") || Is("+")) {
+            const bool negate = Next().text == "-";
+            const std::size_t first = value.numbers.size();
+            ParseConstant(value);
+            if (negate) {
+                for (std::size_t i = first; i < value.numbers.size(); ++i) value.numbers[i] = -value.numbers[i];
+            }
+            return;
+        }
+        if (Cur().kind == TokenKind::Number) {
+            value.numbers.push_back(ParseNumber(Next()));
+            return;
+        }
+        if (IsWord("true") || IsWord("false")) {
+            value.numbers.push_back(Next().text == "true" ? 1.0 : 0.0);
+            return;
+        }
+        if (Cur().kind == TokenKind::Identifier && Ahead(1).text == "(") {
+            ExpectType();
+            Expect("(");
+            while (!Accept(")")) {
+                ParseConstant(value);
+                if (!Is(")")) Expect(",");
+            }
+            return;
+        }
+        Fail(Cur(), "initial value must be a constant");
+    }
+
+    double ParseNumber(const Token& t) const {
+        std::string digits(t.text);
+        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+            return static_cast<double>(std::strtoull(digits.c_str() + 2, nullptr, 16));
+        }
+        while (!digits.empty() && std::strchr("fFhHlLuU", digits.back()) != nullptr) digits.pop_back();
+        double number = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (ec != std::errc() || end != digits.data() + digits.size()) Fail(t, "malformed number");
+        return number;
+    }
+
+    // Annotations "< type name = value; ... >"; blanks them when blank is set.
+    std::vector<Annotation> ParseAnnotations(bool blank) {
+        std::vector<Annotation> annotations;
+        if (!Is("<")) return annotations;
+        const std::size_t begin = Next().begin;
+        while (!Is(">")) {
+            Annotation a;
+            a.type = ExpectType();
+            a.name = ExpectIdentifier("an annotation name");
+            Expect("=");
+            ParseConstant(a.value);
+            Expect(";");
+            annotations.push_back(std::move(a));
+        }
+        const std::size_t end = Next().end;
+        if (blank) Blank(begin, end);
+        return annotations;
+    }
+
+    // ---- structs ----
+    void ParseStruct() {
+        Next();
+        StructDecl decl;
+        decl.name = ExpectIdentifier("a structure name");
+        Expect("{");
+        while (!Accept("}")) {
+            while (IsWord("row_major") || IsWord("column_major") || IsWord("nointerpolation") || IsWord("linear") ||
+                   IsWord("centroid") || IsWord("noperspective")) {
+                Next();
+            }
+            const TypeRef type = ExpectType();
+            do {
+                StructMember m;
+                m.type = type;
+                m.name = ExpectIdentifier("a member name");
+                if (Accept("[")) {
+                    m.elements = ExpectCount();
+                    Expect("]");
+                }
+                if (Accept(":")) m.semantic = ExpectIdentifier("a semantic");
+                decl.members.push_back(std::move(m));
+            } while (Accept(","));
+            Expect(";");
+        }
+        Expect(";");
+        out_.structs.push_back(std::move(decl));
+    }
+
+    // ---- global declarations ----
+    void ParseDeclaration() {
+        const Token& first = Cur();
+        bool isStatic = false;
+        bool rowMajor = false;
+        while (Cur().kind == TokenKind::Identifier &&
+               std::find(std::begin(kQualifiers), std::end(kQualifiers), Cur().text) != std::end(kQualifiers)) {
+            isStatic = isStatic || Cur().text == "static" || Cur().text == "const";
+            rowMajor = rowMajor || Cur().text == "row_major";
+            Next();
+        }
+        const std::size_t typeBegin = Cur().begin;
+        TypeRef type;
+        const bool isVoid = IsWord("void");
+        if (isVoid) {
+            Next();
+        } else {
+            type = ExpectType();
+        }
+        type.rowMajor = rowMajor;
+        const std::size_t typeEnd = source_.tokens[index_ - 1].end;
+        const std::string name = ExpectIdentifier("a name");
+        if (Is("(")) {
+            ParseFunction(name, std::string(text_.substr(typeBegin, typeEnd - typeBegin)));
+            return;
+        }
+        if (isStatic) {
+            SkipStatement();
+            return;
+        }
+        if (isVoid) Fail(first, "a variable cannot be of type void");
+        ParseDeclarators(type, name);
+        const std::size_t end = Expect(";").end;
+        if (type.base == BaseType::Texture || type.base == BaseType::String) Blank(first.begin, end);
+    }
+
+    void ParseDeclarators(const TypeRef& type, std::string name) {
+        while (true) {
+            ParameterDecl p;
+            p.type = type;
+            p.name = std::move(name);
+            if (Accept("[")) {
+                p.elements = ExpectCount();
+                Expect("]");
+                if (Is("[")) Fail(Cur(), "arrays of arrays are not supported in effect parameters");
+            }
+            while (Accept(":")) {
+                if (IsWord("register")) {
+                    Next();
+                    SkipGroup("(", ")");
+                } else {
+                    p.semantic = ExpectIdentifier("a semantic");
+                }
+            }
+            p.annotations = ParseAnnotations(true);
+            if (Is("=")) {
+                const std::size_t begin = Next().begin;
+                if (type.base == BaseType::Sampler) {
+                    ParseSamplerState(p);
+                } else {
+                    ConstantValue value;
+                    ParseConstant(value);
+                    p.initialValue = std::move(value);
+                }
+                Blank(begin, source_.tokens[index_ - 1].end);
+            }
+            out_.parameters.push_back(std::move(p));
+            if (!Accept(",")) return;
+            name = ExpectIdentifier("a name");
+        }
+    }
+
+    void ParseSamplerState(ParameterDecl& p) {
+        if (!IsWord("sampler_state")) Unexpected("'sampler_state'");
+        Next();
+        Expect("{");
+        while (!Accept("}")) {
+            const Token& nameToken = Cur();
+            const std::string state = ExpectIdentifier("a sampler state");
+            Expect("=");
+            if (Lower(state) == "texture") {
+                const bool angle = Accept("<");
+                const bool paren = !angle && Accept("(");
+                p.samplerTexture = ExpectIdentifier("a texture name");
+                if (angle) Expect(">");
+                if (paren) Expect(")");
+            } else {
+                const std::optional<SamplerStateInfo> info = FindSamplerState(state);
+                if (!info) Fail(nameToken, "unsupported sampler state '" + state + "'");
+                p.samplerStates.push_back({info->state, ParseStateValue(info->kind)});
+            }
+            Expect(";");
+        }
+    }
+
+    DWORD ParseStateValue(StateValueKind kind) {
+        DWORD value = 0;
+        do {
+            const Token& t = Cur();
+            if (t.kind == TokenKind::Number) {
+                value |= static_cast<DWORD>(ParseNumber(Next()));
+            } else if (t.kind == TokenKind::Identifier) {
+                const std::optional<DWORD> v = FindStateValue(kind, Next().text);
+                if (!v) Fail(t, "unknown state value '" + std::string(t.text) + "'");
+                value |= *v;
+            } else {
+                Unexpected("a state value");
+            }
+        } while (Accept("|"));
+        return value;
+    }
+
+    void ParseFunction(const std::string& name, std::string returnType) {
+        FunctionDecl f;
+        f.name = name;
+        f.returnType = std::move(returnType);
+        Expect("(");
+        if (IsWord("void") && Ahead(1).text == ")") Next();
+        while (!Accept(")")) {
+            FunctionParam param;
+            int depth = 0;
+            bool inName = true;
+            while (depth > 0 || (!Is(",") && !Is(")"))) {
+                if (Cur().kind == TokenKind::End) Unexpected("')'");
+                if (Is("(") || Is("[")) ++depth;
+                if (Is(")") || Is("]")) --depth;
+                if (depth == 0 && (Is(":") || Is("="))) inName = false;
+                if (IsWord("uniform")) {
+                    param.isUniform = true;
+                } else {
+                    if (inName && depth == 0 && Cur().kind == TokenKind::Identifier) param.name = Cur().text;
+                    if (!param.text.empty()) param.text += ' ';
+                    param.text += Cur().text;
+                }
+                Next();
+            }
+            f.params.push_back(std::move(param));
+            Accept(",");
+        }
+        while (Accept(":")) {
+            std::string semantic(ExpectIdentifier("a semantic"));
+            f.returnSemantic += ": " + semantic;
+        }
+        if (Accept(";")) return;
+        if (!Is("{")) Unexpected("'{'");
+        SkipGroup("{", "}");
+        out_.functions.push_back(std::move(f));
+    }
+
+    // ---- techniques ----
+    void ParseTechnique() {
+        const std::size_t begin = Next().begin;
+        TechniqueDecl t;
+        if (Cur().kind == TokenKind::Identifier) t.name = Next().text;
+        t.annotations = ParseAnnotations(false);
+        Expect("{");
+        while (!Is("}")) {
+            if (!IsWord("pass")) Unexpected("'pass'");
+            t.passes.push_back(ParsePass());
+        }
+        Blank(begin, Next().end);
+        out_.techniques.push_back(std::move(t));
+    }
+
+    PassDecl ParsePass() {
+        PassDecl pass;
+        pass.where = Where(Next());
+        if (Cur().kind == TokenKind::Identifier) pass.name = Next().text;
+        pass.annotations = ParseAnnotations(false);
+        Expect("{");
+        while (!Accept("}")) {
+            const Token& nameToken = Cur();
+            const std::string state = ExpectIdentifier("a pass state");
+            Expect("=");
+            const std::string lower = Lower(state);
+            if (lower == "vertexshader" || lower == "pixelshader") {
+                const ShaderStage stage = lower == "vertexshader" ? ShaderStage::Vertex : ShaderStage::Pixel;
+                std::optional<ShaderCall> call = ParseShaderCall(stage);
+                (stage == ShaderStage::Vertex ? pass.vertexShader : pass.pixelShader) = std::move(call);
+            } else {
+                const std::optional<RenderStateInfo> info = FindRenderState(state);
+                if (!info) Fail(nameToken, "unsupported pass state '" + state + "'");
+                pass.renderStates.push_back({info->state, ParseStateValue(info->kind)});
+            }
+            Expect(";");
+        }
+        return pass;
+    }
+
+    std::optional<ShaderCall> ParseShaderCall(ShaderStage stage) {
+        if (IsWord("NULL") || IsWord("null")) {
+            Next();
+            return std::nullopt;
+        }
+        ShaderCall call;
+        call.where = Where(Cur());
+        call.stage = stage;
+        if (!IsWord("compile")) Unexpected("'compile'");
+        Next();
+        const Token& profileToken = Cur();
+        call.profile = ExpectIdentifier("a shader profile");
+        static constexpr std::string_view vertexProfiles[] = {"vs_2_0", "vs_2_a", "vs_3_0"};
+        static constexpr std::string_view pixelProfiles[] = {"ps_2_0", "ps_2_a", "ps_2_b", "ps_3_0"};
+        const bool known = stage == ShaderStage::Vertex
+                               ? std::find(std::begin(vertexProfiles), std::end(vertexProfiles), call.profile) !=
+                                     std::end(vertexProfiles)
+                               : std::find(std::begin(pixelProfiles), std::end(pixelProfiles), call.profile) !=
+                                     std::end(pixelProfiles);
+        if (!known) Fail(profileToken, "unsupported shader profile '" + call.profile + "'");
+        call.function = ExpectIdentifier("a function name");
+        Expect("(");
+        while (!Accept(")")) {
+            const std::size_t begin = Cur().begin;
+            std::size_t end = begin;
+            int depth = 0;
+            while (depth > 0 || (!Is(",") && !Is(")"))) {
+                if (Cur().kind == TokenKind::End) Unexpected("')'");
+                if (Is("(")) ++depth;
+                if (Is(")")) --depth;
+                end = Next().end;
+            }
+            call.arguments.emplace_back(text_.substr(begin, end - begin));
+            Accept(",");
+        }
+        return call;
+    }
+
+    // Compile statements with arguments get a wrapper entry point that passes them as the
+    // function's uniform parameters; the wrapper is appended with a #line pointing at the statement.
+    void BindEntryPoints() {
+        std::map<std::string, std::string> wrappers;
+        for (TechniqueDecl& t : out_.techniques) {
+            for (PassDecl& p : t.passes) {
+                for (std::optional<ShaderCall>* call : {&p.vertexShader, &p.pixelShader}) {
+                    if (*call) BindEntryPoint(**call, wrappers);
+                }
+            }
+        }
+    }
+
+    void BindEntryPoint(ShaderCall& call, std::map<std::string, std::string>& wrappers) {
+        const auto f = std::find_if(out_.functions.begin(), out_.functions.end(),
+                                    [&](const FunctionDecl& d) { return d.name == call.function; });
+        auto fail = [&](std::string message) {
+            Diagnostic d = call.where;
+            d.message = std::move(message);
+            throw ParseError{d};
+        };
+        if (f == out_.functions.end()) fail("undeclared shader function '" + call.function + "'");
+        const std::size_t uniforms = static_cast<std::size_t>(
+            std::count_if(f->params.begin(), f->params.end(), [](const FunctionParam& p) { return p.isUniform; }));
+        if (call.arguments.empty() && uniforms == 0) {
+            call.entryPoint = call.function;
+            return;
+        }
+        if (call.arguments.size() != uniforms) {
+            fail("'" + call.function + "' takes " + std::to_string(uniforms) + " uniform arguments, " +
+                 std::to_string(call.arguments.size()) + " given");
+        }
+        std::string key = call.function;
+        for (const std::string& a : call.arguments) key += "\x1f" + a;
+        if (const auto it = wrappers.find(key); it != wrappers.end()) {
+            call.entryPoint = it->second;
+            return;
+        }
+        call.entryPoint = "vellmora_entry_" + std::to_string(wrappers.size());
+        std::string params;
+        std::string args;
+        std::size_t nextArgument = 0;
+        for (const FunctionParam& p : f->params) {
+            if (!args.empty()) args += ", ";
+            if (p.isUniform) {
+                args += "(" + call.arguments[nextArgument++] + ")";
+            } else {
+                args += p.name;
+                if (!params.empty()) params += ", ";
+                params += p.text;
+            }
+        }
+        out_.hlsl += "\n#line " + std::to_string(call.where.line) + " \"" + call.where.file + "\"\n" +
+                     f->returnType + " " + call.entryPoint + "(" + params + ") " + f->returnSemantic + " { " +
+                     (f->returnType == "void" ? "" : "return ") + call.function + "(" + args + "); }\n";
+        wrappers.emplace(key, call.entryPoint);
+    }
+
+    std::string_view text_;
+    EffectSource& out_;
+    TokenizedSource source_;
+    std::size_t index_ = 0;
+};
+
+}  // namespace
+
+bool ParseEffect(std::string_view preprocessed, const std::string& mainFile, EffectSource& out,
+                 std::vector<Diagnostic>& errors) {
+    out = EffectSource{};
+    try {
+        Parser(preprocessed, out).Run(mainFile);
+        return true;
+    } catch (const ParseError& e) {
+        errors.push_back(e.diagnostic);
+        return false;
+    }
+}
+
+}  // namespace vellmora::d3dx::effect

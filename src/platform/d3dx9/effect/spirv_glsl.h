@@ -1,0 +1,57 @@
+// SPIR-V of one stage to GLSL 3.30 with SPIRV-Cross, and the reflection the effect needs: the
+// layout of the global parameter block and the names of the samplers.
+#pragma once
+
+#include "fx_model.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vellmora::d3dx::effect {
+
+// GL names shared by the generated shaders and the program setup.
+inline constexpr char kParameterBlockName[] = "VellmoraEffectParameters";
+inline constexpr char kHalfPixelUniform[] = "vellmora_halfPixel";
+inline constexpr char kSamplerPrefix[] = "fx_sampler_";
+
+struct BlockType;
+
+struct BlockMember {
+    std::string name;
+    std::size_t offset = 0;
+    std::vector<BlockType> type;  // exactly one element (a vector allows the recursive type)
+};
+
+// A type inside the parameter block, in HLSL terms: rows x columns of base components.
+struct BlockType {
+    BaseType base = BaseType::Float;
+    UINT rows = 1;
+    UINT columns = 1;
+    // Byte step between components (r, c): at r * rowStride + c * columnStride.
+    std::size_t rowStride = 0;
+    std::size_t columnStride = 4;
+    UINT elements = 0;  // array length, 0 when not an array
+    std::size_t arrayStride = 0;
+    std::vector<BlockMember> members;  // structures
+};
+
+struct ReflectedBlock {
+    std::vector<BlockMember> members;
+    std::size_t size = 0;
+};
+
+struct GlslStage {
+    std::string glsl;
+    bool hasBlock = false;
+    ReflectedBlock block;
+    std::vector<std::string> samplers;  // HLSL names; the GLSL uniform is kSamplerPrefix + name
+};
+
+// Vertex inputs are placed at the device's attribute locations by semantic, varyings are named
+// by semantic so both stages match, the vertex output POSITION becomes gl_Position and the
+// vertex stage gets the half-pixel offset. Fails with a message.
+bool TranslateToGlsl(std::vector<std::uint32_t> spirv, ShaderStage stage, GlslStage& out, std::string& error);
+
+}  // namespace vellmora::d3dx::effect
