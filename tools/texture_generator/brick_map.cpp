@@ -16,6 +16,9 @@ constexpr float COURSE_HEIGHT = SIZE / COURSES;
 constexpr float BRICK_LENGTH = SIZE / BRICKS_PER_COURSE;
 constexpr float MORTAR_HALF_WIDTH = 3.0f;
 constexpr std::uint32_t SEED = 0xB71C0u;
+// Moves the bond off the tile's edges so that no joint runs along them.
+constexpr float LAYOUT_SHIFT_X = 37.0f;
+constexpr float LAYOUT_SHIFT_Y = 13.0f;
 
 const Color BRICK_PALETTE[] = {
     {0.56f, 0.24f, 0.16f}, {0.63f, 0.31f, 0.20f}, {0.50f, 0.21f, 0.15f},
@@ -24,16 +27,19 @@ const Color BRICK_PALETTE[] = {
 const Color DARK_BRICK{0.33f, 0.17f, 0.13f};
 const Color MORTAR{0.66f, 0.63f, 0.58f};
 
-Color Shade(float x, float y) {
+Color Shade(float pixelX, float pixelY) {
+    const float x = pixelX + LAYOUT_SHIFT_X;
+    const float y = pixelY + LAYOUT_SHIFT_Y;
     const float u = x / SIZE;
     const float v = y / SIZE;
-    const int course = static_cast<int>(y / COURSE_HEIGHT);
+    const int unwrappedCourse = static_cast<int>(y / COURSE_HEIGHT);
+    const int course = Wrap(unwrappedCourse, COURSES);
     // Running bond plus a small per-course wander, the same for every joint of the course.
     const float shift = (course % 2) * 0.5f * BRICK_LENGTH + (HashUnit(course, 1, SEED) - 0.5f) * 10.0f;
     const float along = x - shift;
     const int column = static_cast<int>(std::floor(along / BRICK_LENGTH));
     const float lx = along - static_cast<float>(column) * BRICK_LENGTH;
-    const float ly = y - static_cast<float>(course) * COURSE_HEIGHT;
+    const float ly = y - static_cast<float>(unwrappedCourse) * COURSE_HEIGHT;
     const auto brickId = static_cast<std::uint32_t>(course * BRICKS_PER_COURSE + Wrap(column, BRICKS_PER_COURSE));
 
     // Distance to the nearest joint centre line, roughened so the arrises look chipped.
