@@ -1,0 +1,28 @@
+// ID3DXBuffer: a block of bytes owned by the buffer, zero-initialised.
+#pragma once
+
+#include "ref_counted.h"
+
+#include <d3dx9.h>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace vellmora::d3dx {
+
+class Buffer final : public RefCounted<ID3DXBuffer> {
+public:
+    explicit Buffer(DWORD bytes) : bytes_(bytes) {}
+
+    LPVOID GetBufferPointer() override { return bytes_.empty() ? nullptr : bytes_.data(); }
+    DWORD GetBufferSize() override { return static_cast<DWORD>(bytes_.size()); }
+
+private:
+    std::vector<std::byte> bytes_;
+};
+
+// A buffer holding text followed by a terminating zero; null when out of memory.
+ID3DXBuffer* CreateTextBuffer(std::string_view text);
+
+}  // namespace vellmora::d3dx
