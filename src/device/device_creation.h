@@ -1,0 +1,12 @@
+// Device creation: the Direct3D object, a windowed device for the main window with the best
+// multisampling mode both surfaces support, and the device's capabilities.
+#pragma once
+
+#include <d3d9.h>
+
+// True when g_pDirect3D and g_pDevice exist. Called once, by Init.
+bool InitD3D();
+// Picks the largest sample count whose quality-level counts agree for both formats, at its
+// highest quality; multisampling off when none does. Also sets g_msaaSamples.
+void ChooseBestMSAAMode(D3DFORMAT backBufferFormat, D3DFORMAT depthStencilFormat, BOOL windowed,
+                        D3DMULTISAMPLE_TYPE& type, DWORD& quality);
