@@ -51,22 +51,6 @@ float HashUnit(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     return static_cast<float>(Hash(a, b, c) >> 8) * (1.0f / 16777216.0f);
 }
 
-Random::Random(std::uint64_t seed) : state_(seed * 6364136223846793005ull + 1442695040888963407ull) { Next(); }
-
-std::uint32_t Random::Next() {
-    const std::uint64_t old = state_;
-    state_ = old * 6364136223846793005ull + 1442695040888963407ull;
-    const auto xorShifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
-    const auto rotation = static_cast<std::uint32_t>(old >> 59u);
-    return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
-}
-
-float Random::Unit() { return static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f); }
-
-float Random::Range(float low, float high) { return low + (high - low) * Unit(); }
-
-int Random::Below(int count) { return static_cast<int>(Unit() * static_cast<float>(count)) % count; }
-
 int Wrap(int i, int period) {
     const int r = i % period;
     return r < 0 ? r + period : r;

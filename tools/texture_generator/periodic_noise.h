@@ -1,6 +1,7 @@
 // Random numbers and noise that tile: every function here is periodic over the whole image, so a
-// colour map built from them repeats without a seam. Own generators, so the output is the same on
-// every standard library.
+// colour map built from them repeats without a seam. The randomness is a counter-based generator
+// (a hash of lattice coordinates and a seed) of our own, so the output is the same on every
+// standard library and independent of evaluation order.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +12,6 @@ namespace vellmora::tools {
 std::uint32_t Hash(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0);
 // Hash mapped to [0, 1).
 float HashUnit(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0);
-
-// Small sequential generator (PCG32) for the few per-image decisions.
-class Random {
-public:
-    explicit Random(std::uint64_t seed);
-    std::uint32_t Next();
-    float Unit();                        // [0, 1)
-    float Range(float low, float high);  // [low, high)
-    int Below(int count);                // 0 .. count - 1
-
-private:
-    std::uint64_t state_;
-};
 
 // Wraps i into 0 .. period - 1 for negative i too.
 int Wrap(int i, int period);
