@@ -70,7 +70,11 @@ std::vector<EffectContract> Contracts() {
     };
 }
 
-ParameterShape ShapeOf(const D3DXPARAMETER_DESC& d) { return {d.Class, d.Type, d.Rows, d.Columns, d.Elements}; }
+// A 4x4 matrix may be reported in either packing; the program only calls SetMatrix on it.
+ParameterShape ShapeOf(const D3DXPARAMETER_DESC& d) {
+    const D3DXPARAMETER_CLASS parameterClass = d.Class == D3DXPC_MATRIX_COLUMNS ? D3DXPC_MATRIX_ROWS : d.Class;
+    return {parameterClass, d.Type, d.Rows, d.Columns, d.Elements};
+}
 
 bool IsSampler(D3DXPARAMETER_TYPE type) { return type >= D3DXPT_SAMPLER && type <= D3DXPT_SAMPLERCUBE; }
 

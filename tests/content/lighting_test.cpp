@@ -217,7 +217,9 @@ TEST_F(Lighting, ALightNearAWallLightsTheNearestTexelsMostAndNothingBeyondItsRad
             for (int x = 0; x < SIZE; ++x) {
                 if (!OnSurface(View::Wall, y)) continue;
                 const float d = Distance(SurfacePoint(View::Wall, x, y), lightPos);
-                if (d > radius + 1.5f) ASSERT_EQ(image.Brightness(x, y), 0) << x << ", " << y << " at " << d;
+                if (d > radius + 1.5f) {
+                    ASSERT_EQ(image.Brightness(x, y), 0) << x << ", " << y << " at " << d;
+                }
                 if (d < 0.8f * radius) {
                     ASSERT_GT(image.Brightness(x, y), 0) << x << ", " << y << " at " << d;
                     ++lit;

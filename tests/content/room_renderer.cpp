@@ -97,7 +97,7 @@ void PixelOf(View view, const D3DXVECTOR3& point, int& x, int& y) {
 }
 
 bool RoomRenderer::Create(std::string& error) {
-    d3d_ = Ref<IDirect3D9>(vellmora::d3d9::CreateHeadlessDirect3D9(SIZE, SIZE));
+    *d3d_.Out() = vellmora::d3d9::CreateHeadlessDirect3D9(SIZE, SIZE);
     if (!d3d_) {
         error = "no headless Direct3D object (EGL unavailable)";
         return false;
