@@ -1,0 +1,25 @@
+// SDL's video subsystem, initialised on first use and shut down with the system object.
+#pragma once
+
+namespace vellmora::win32 {
+
+class SdlVideo {
+public:
+    SdlVideo() = default;
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    ~SdlVideo();
+
+    // Initialises SDL video if it is not yet; false (with the reason on stderr) when no display
+    // can be opened.
+    bool Ensure();
+    bool Initialised() const { return initialised_; }
+    // True when SDL runs on X11, where the window manager is asked for frame sizes directly.
+    bool IsX11() const;
+
+private:
+    bool initialised_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace vellmora::win32

@@ -1,0 +1,184 @@
+#include "window.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vellmora::win32 {
+
+SdlWindowPtr AdoptSdlWindow(SDL_Window* window) {
+    if (window == nullptr) {
+        return nullptr;
+    }
+    return SdlWindowPtr(window, SDL_DestroyWindow);
+}
+
+Uint32 SdlFrameFlagsForStyle(DWORD style) {
+    Uint32 flags = 0;
+    // A pop-up without a caption or sizing border has no frame at all; everything else has the
+    // window manager's frame.
+    if ((style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION && (style & WS_THICKFRAME) == 0) {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    if (style & WS_THICKFRAME) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    return flags;
+}
+
+Window::Window(HWND handle, WNDPROC procedure, UINT classStyle, DWORD style, DWORD exStyle, SdlWindowPtr sdl,
+               const FrameExtents& frame)
+    : handle_(handle),
+      procedure_(procedure),
+      classStyle_(classStyle),
+      style_(style & ~(WS_VISIBLE | WS_MINIMIZE)),
+      exStyle_(exStyle & ~WS_EX_TOPMOST),
+      sdl_(std::move(sdl)),
+      frame_(frame),
+      frameFlags_(SdlFrameFlagsForStyle(style)),
+      topmost_((exStyle & WS_EX_TOPMOST) != 0) {
+    if (topmost_) {
+        SDL_SetWindowAlwaysOnTop(sdl_.get(), SDL_TRUE);
+    }
+}
+
+LONG Window::StyleBits() const {
+    DWORD bits = style_;
+    if (visible_) {
+        bits |= WS_VISIBLE;
+    }
+    if (minimized_) {
+        bits |= WS_MINIMIZE;
+    }
+    return static_cast<LONG>(bits);
+}
+
+LONG Window::ExStyleBits() const {
+    return static_cast<LONG>(exStyle_ | (topmost_ ? WS_EX_TOPMOST : 0));
+}
+
+void Window::StoreStyle(DWORD style) {
+    style_ = style & ~(WS_VISIBLE | WS_MINIMIZE);
+}
+
+void Window::StoreExStyle(DWORD exStyle) {
+    exStyle_ = exStyle & ~WS_EX_TOPMOST;
+}
+
+RECT Window::OuterRect() const {
+    return {clientX_ - frame_.left, clientY_ - frame_.top, clientX_ + clientWidth_ + frame_.right,
+            clientY_ + clientHeight_ + frame_.bottom};
+}
+
+RECT Window::ClientRect() const {
+    if (minimized_) {
+        return {0, 0, 0, 0};
+    }
+    return {0, 0, clientWidth_, clientHeight_};
+}
+
+bool Window::Place(const RECT& outer) {
+    const int width = std::max(0, static_cast<int>(outer.right - outer.left) - frame_.left - frame_.right);
+    const int height = std::max(0, static_cast<int>(outer.bottom - outer.top) - frame_.top - frame_.bottom);
+    const bool resized = width != clientWidth_ || height != clientHeight_;
+    clientX_ = outer.left + frame_.left;
+    clientY_ = outer.top + frame_.top;
+    clientWidth_ = width;
+    clientHeight_ = height;
+    PushGeometry();
+    return resized;
+}
+
+bool Window::ApplyFrame(const FrameExtents& frame) {
+    const RECT outer = OuterRect();
+    const Uint32 flags = SdlFrameFlagsForStyle(style_);
+    if (flags != frameFlags_) {
+        SDL_SetWindowResizable(sdl_.get(), (flags & SDL_WINDOW_RESIZABLE) ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowBordered(sdl_.get(), (flags & SDL_WINDOW_BORDERLESS) ? SDL_FALSE : SDL_TRUE);
+        frameFlags_ = flags;
+    }
+    frame_ = frame;
+    return Place(outer);
+}
+
+void Window::SetTopmost(bool topmost) {
+    if (topmost != topmost_) {
+        SDL_SetWindowAlwaysOnTop(sdl_.get(), topmost ? SDL_TRUE : SDL_FALSE);
+        topmost_ = topmost;
+    }
+}
+
+void Window::PushGeometry() {
+    // An X move sets the position of the frame once the window manager has reparented the
+    // window (and of the window that will be framed when it is mapped); SDL subtracts the
+    // border it believes in, so hand it the frame position plus that belief.
+    int sdlTop = 0;
+    int sdlLeft = 0;
+    int sdlBottom = 0;
+    int sdlRight = 0;
+    if (SDL_GetWindowBordersSize(sdl_.get(), &sdlTop, &sdlLeft, &sdlBottom, &sdlRight) != 0) {
+        sdlTop = 0;
+        sdlLeft = 0;
+    }
+    SDL_SetWindowSize(sdl_.get(), std::max(1, clientWidth_), std::max(1, clientHeight_));
+    SDL_SetWindowPosition(sdl_.get(), clientX_ - frame_.left + sdlLeft, clientY_ - frame_.top + sdlTop);
+}
+
+void Window::Show() {
+    if (visible_) {
+        return;
+    }
+    PushGeometry();
+    SDL_ShowWindow(sdl_.get());
+    SDL_RaiseWindow(sdl_.get());
+    visible_ = true;
+}
+
+void Window::Hide() {
+    if (!visible_) {
+        return;
+    }
+    SDL_HideWindow(sdl_.get());
+    visible_ = false;
+    active_ = false;
+}
+
+void Window::Minimize() {
+    if (!minimized_) {
+        SDL_MinimizeWindow(sdl_.get());
+        minimized_ = true;
+    }
+}
+
+void Window::Restore() {
+    if (minimized_) {
+        SDL_RestoreWindow(sdl_.get());
+        minimized_ = false;
+    }
+}
+
+bool Window::NoteMinimized() {
+    return !std::exchange(minimized_, true);
+}
+
+bool Window::NoteRestored() {
+    return std::exchange(minimized_, false);
+}
+
+void Window::NoteMoved(int clientX, int clientY) {
+    if (!minimized_) {
+        clientX_ = clientX;
+        clientY_ = clientY;
+    }
+}
+
+bool Window::NoteResized(int width, int height) {
+    // SDL windows are at least 1 x 1; a model size of 0 stands for that.
+    if (width == std::max(1, clientWidth_) && height == std::max(1, clientHeight_)) {
+        return false;
+    }
+    clientWidth_ = width;
+    clientHeight_ = height;
+    return true;
+}
+
+}  // namespace vellmora::win32
