@@ -15,6 +15,7 @@ namespace vellmora::d3dx::effect {
 inline constexpr char kParameterBlockName[] = "VellmoraEffectParameters";
 inline constexpr char kHalfPixelUniform[] = "vellmora_halfPixel";
 inline constexpr char kSamplerPrefix[] = "fx_sampler_";
+inline constexpr unsigned kParameterBlockBinding = 0;
 
 struct BlockType;
 

@@ -1,0 +1,358 @@
+#include "effect.h"
+
+#include <d3d9_gl_interop.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace vellmora::d3dx::effect {
+namespace {
+
+bool SameName(const std::string& name, LPCSTR other) { return other != nullptr && name == other; }
+
+}  // namespace
+
+Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
+    : device_(device), table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr) {
+    device_->AddRef();
+    for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
+        TechniqueDecl& decl = compiled.source.techniques[t];
+        Technique technique{decl.name, table_.BuildAnnotations(decl.annotations), {}};
+        for (std::size_t p = 0; p < decl.passes.size(); ++p) {
+            PassDecl& pass = decl.passes[p];
+            technique.passes.push_back({pass.name, table_.BuildAnnotations(pass.annotations), pass.renderStates,
+                                        std::move(compiled.passes[t][p]), 0, 0});
+        }
+        techniques_.push_back(std::move(technique));
+    }
+    textures_.resize(table_.Nodes().size(), nullptr);
+    if (table_.BlockSize() > 0) block_.Create(static_cast<GLsizeiptr>(table_.BlockSize()));
+    if (!techniques_.empty()) current_ = &techniques_.front();
+}
+
+Effect::~Effect() {
+    vellmora::d3d9::MakeDeviceCurrent(device_);
+    for (IDirect3DBaseTexture9* texture : textures_) {
+        if (texture != nullptr) texture->Release();
+    }
+    techniques_.clear();
+    block_ = GlBuffer();
+    device_->Release();
+}
+
+ULONG Effect::AddRef() { return ++references_; }
+
+ULONG Effect::Release() {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+}
+
+// ---- handles ----
+
+int Effect::Node(D3DXHANDLE handle) const {
+    if (handle == nullptr) return -1;
+    const auto& nodes = table_.Nodes();
+    const auto* pointer = reinterpret_cast<const ParameterNode*>(handle);
+    std::less<const ParameterNode*> less;
+    if (!nodes.empty() && !less(pointer, nodes.data()) && less(pointer, nodes.data() + nodes.size())) {
+        const auto offset = reinterpret_cast<const char*>(pointer) - reinterpret_cast<const char*>(nodes.data());
+        if (offset % static_cast<std::ptrdiff_t>(sizeof(ParameterNode)) == 0) return static_cast<int>(pointer - nodes.data());
+        return -1;
+    }
+    for (const Technique& t : techniques_) {
+        if (reinterpret_cast<const Technique*>(handle) == &t) return -1;
+        for (const Pass& p : t.passes) {
+            if (reinterpret_cast<const Pass*>(handle) == &p) return -1;
+        }
+    }
+    return table_.Find(handle);
+}
+
+int Effect::Leaf(D3DXHANDLE handle) const {
+    const int node = Node(handle);
+    return node >= 0 && table_.IsLeaf(node) ? node : -1;
+}
+
+D3DXHANDLE Effect::Handle(int node) const {
+    return node < 0 ? nullptr : reinterpret_cast<D3DXHANDLE>(&table_.Nodes()[static_cast<std::size_t>(node)]);
+}
+
+Effect::Technique* Effect::FindTechnique(D3DXHANDLE handle) {
+    if (handle == nullptr) return nullptr;
+    for (Technique& t : techniques_) {
+        if (reinterpret_cast<const Technique*>(handle) == &t) return &t;
+    }
+    if (Node(handle) >= 0 || FindPass(handle) != nullptr) return nullptr;
+    for (Technique& t : techniques_) {
+        if (SameName(t.name, handle)) return &t;
+    }
+    return nullptr;
+}
+
+Effect::Pass* Effect::FindPass(D3DXHANDLE handle) {
+    for (Technique& t : techniques_) {
+        for (Pass& p : t.passes) {
+            if (reinterpret_cast<const Pass*>(handle) == &p) return &p;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<int>* Effect::AnnotationsOf(D3DXHANDLE object) {
+    if (Pass* pass = FindPass(object)) return &pass->annotations;
+    for (Technique& t : techniques_) {
+        if (reinterpret_cast<const Technique*>(object) == &t) return &t.annotations;
+    }
+    const int node = Node(object);
+    if (node >= 0) return &table_.Nodes()[static_cast<std::size_t>(node)].annotations;
+    if (Technique* t = FindTechnique(object)) return &t->annotations;
+    return nullptr;
+}
+
+D3DXHANDLE Effect::GetParameter(D3DXHANDLE parent, UINT index) {
+    if (parent == nullptr) {
+        return index < table_.TopLevel().size() ? Handle(table_.TopLevel()[index]) : nullptr;
+    }
+    const int node = Node(parent);
+    if (node < 0) return nullptr;
+    const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+    return n.base == BaseType::Struct && n.elements == 0 && index < n.children.size() ? Handle(n.children[index])
+                                                                                     : nullptr;
+}
+
+D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name) {
+    if (name == nullptr) return nullptr;
+    if (parent == nullptr) return Handle(table_.Find(name));
+    const int node = Node(parent);
+    if (node < 0) return nullptr;
+    return Handle(table_.Find(table_.Nodes()[static_cast<std::size_t>(node)].fullName + "." + name));
+}
+
+D3DXHANDLE Effect::GetParameterBySemantic(D3DXHANDLE parent, LPCSTR semantic) {
+    if (semantic == nullptr) return nullptr;
+    std::vector<int> candidates = table_.TopLevel();
+    if (parent != nullptr) {
+        const int node = Node(parent);
+        if (node < 0) return nullptr;
+        candidates = table_.Nodes()[static_cast<std::size_t>(node)].children;
+    }
+    for (int c : candidates) {
+        const std::string& s = table_.Nodes()[static_cast<std::size_t>(c)].semantic;
+        if (s.size() == std::strlen(semantic) &&
+            std::equal(s.begin(), s.end(), semantic, [](char a, char b) { return std::toupper(a) == std::toupper(b); })) {
+            return Handle(c);
+        }
+    }
+    return nullptr;
+}
+
+D3DXHANDLE Effect::GetParameterElement(D3DXHANDLE parameter, UINT index) {
+    const int node = Node(parameter);
+    if (node < 0) return nullptr;
+    const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+    return n.elements > 0 && index < n.children.size() ? Handle(n.children[index]) : nullptr;
+}
+
+D3DXHANDLE Effect::GetTechnique(UINT index) {
+    return index < techniques_.size() ? reinterpret_cast<D3DXHANDLE>(&techniques_[index]) : nullptr;
+}
+
+D3DXHANDLE Effect::GetTechniqueByName(LPCSTR name) {
+    for (Technique& t : techniques_) {
+        if (SameName(t.name, name)) return reinterpret_cast<D3DXHANDLE>(&t);
+    }
+    return nullptr;
+}
+
+D3DXHANDLE Effect::GetPass(D3DXHANDLE technique, UINT index) {
+    Technique* t = FindTechnique(technique);
+    return t != nullptr && index < t->passes.size() ? reinterpret_cast<D3DXHANDLE>(&t->passes[index]) : nullptr;
+}
+
+D3DXHANDLE Effect::GetAnnotation(D3DXHANDLE object, UINT index) {
+    const std::vector<int>* annotations = AnnotationsOf(object);
+    return annotations != nullptr && index < annotations->size() ? Handle((*annotations)[index]) : nullptr;
+}
+
+D3DXHANDLE Effect::GetAnnotationByName(D3DXHANDLE object, LPCSTR name) {
+    const std::vector<int>* annotations = AnnotationsOf(object);
+    if (annotations == nullptr) return nullptr;
+    for (int a : *annotations) {
+        if (SameName(table_.Nodes()[static_cast<std::size_t>(a)].name, name)) return Handle(a);
+    }
+    return nullptr;
+}
+
+// ---- descriptions ----
+
+HRESULT Effect::GetDesc(D3DXEFFECT_DESC* desc) {
+    if (desc == nullptr) return D3DERR_INVALIDCALL;
+    *desc = {"Vellmora effect compiler", static_cast<UINT>(table_.TopLevel().size()),
+             static_cast<UINT>(techniques_.size()), 0};
+    return D3D_OK;
+}
+
+HRESULT Effect::GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc) {
+    const int node = Node(parameter);
+    if (node < 0 || desc == nullptr) return D3DERR_INVALIDCALL;
+    const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+    *desc = {n.name.c_str(),
+             n.semantic.empty() ? nullptr : n.semantic.c_str(),
+             n.parameterClass,
+             n.type,
+             n.rows,
+             n.columns,
+             n.elements,
+             static_cast<UINT>(n.annotations.size()),
+             n.base == BaseType::Struct && n.elements == 0 ? static_cast<UINT>(n.children.size()) : 0,
+             0,
+             n.bytes};
+    return D3D_OK;
+}
+
+HRESULT Effect::GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc) {
+    Technique* t = FindTechnique(technique);
+    if (t == nullptr || desc == nullptr) return D3DERR_INVALIDCALL;
+    *desc = {t->name.c_str(), static_cast<UINT>(t->passes.size()), static_cast<UINT>(t->annotations.size())};
+    return D3D_OK;
+}
+
+HRESULT Effect::GetPassDesc(D3DXHANDLE pass, D3DXPASS_DESC* desc) {
+    Pass* p = FindPass(pass);
+    if (p == nullptr || desc == nullptr) return D3DERR_INVALIDCALL;
+    *desc = {p->name.c_str(), static_cast<UINT>(p->annotations.size())};
+    return D3D_OK;
+}
+
+// ---- techniques and passes ----
+
+HRESULT Effect::SetTechnique(D3DXHANDLE technique) {
+    Technique* t = FindTechnique(technique);
+    if (t == nullptr || begun_) return D3DERR_INVALIDCALL;
+    current_ = t;
+    return D3D_OK;
+}
+
+D3DXHANDLE Effect::GetCurrentTechnique() { return reinterpret_cast<D3DXHANDLE>(current_); }
+
+void Effect::SaveStates(const Technique& technique, DWORD flags) {
+    savedRenderStates_.clear();
+    savedSamplerStates_.clear();
+    if ((flags & D3DXFX_DONOTSAVESTATE) != 0) return;
+    for (const Pass& pass : technique.passes) {
+        for (const RenderState& s : pass.renderStates) {
+            if (std::any_of(savedRenderStates_.begin(), savedRenderStates_.end(),
+                            [&](const SavedRenderState& saved) { return saved.state == s.state; })) {
+                continue;
+            }
+            DWORD value = 0;
+            if (SUCCEEDED(device_->GetRenderState(s.state, &value))) savedRenderStates_.push_back({s.state, value});
+        }
+    }
+    if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) != 0) return;
+    for (int node : table_.TopLevel()) {
+        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+        if (n.sampler < 0) continue;
+        for (const SamplerState& s : n.samplerStates) {
+            DWORD value = 0;
+            const auto stage = static_cast<DWORD>(n.sampler);
+            if (SUCCEEDED(device_->GetSamplerState(stage, s.state, &value))) {
+                savedSamplerStates_.push_back({stage, s.state, value});
+            }
+        }
+    }
+}
+
+HRESULT Effect::Begin(UINT* passes, DWORD flags) {
+    if (current_ == nullptr || begun_) return D3DERR_INVALIDCALL;
+    vellmora::d3d9::MakeDeviceCurrent(device_);
+    SaveStates(*current_, flags);
+    begun_ = true;
+    if (passes != nullptr) *passes = static_cast<UINT>(current_->passes.size());
+    return D3D_OK;
+}
+
+void Effect::ApplySamplers() {
+    for (int node : table_.TopLevel()) {
+        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+        if (n.sampler < 0) continue;
+        const auto stage = static_cast<DWORD>(n.sampler);
+        IDirect3DBaseTexture9* texture = textures_[static_cast<std::size_t>(n.texture >= 0 ? n.texture : node)];
+        device_->SetTexture(stage, texture);
+        for (const SamplerState& s : n.samplerStates) device_->SetSamplerState(stage, s.state, s.value);
+    }
+}
+
+void Effect::Upload(Pass& pass) {
+    if (block_.Name() != 0) {
+        if (table_.BlockDirty()) {
+            glBindBuffer(GL_UNIFORM_BUFFER, block_.Name());
+            glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(table_.BlockSize()), table_.BlockData());
+            table_.MarkBlockClean();
+        }
+        glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.Name());
+    }
+    D3DVIEWPORT9 viewport{};
+    if (pass.gl.halfPixel >= 0 && SUCCEEDED(device_->GetViewport(&viewport)) && viewport.Width > 0 &&
+        viewport.Height > 0 && (viewport.Width != pass.viewportWidth || viewport.Height != pass.viewportHeight)) {
+        glUniform2f(pass.gl.halfPixel, -1.0f / static_cast<float>(viewport.Width),
+                    1.0f / static_cast<float>(viewport.Height));
+        pass.viewportWidth = viewport.Width;
+        pass.viewportHeight = viewport.Height;
+    }
+}
+
+HRESULT Effect::BeginPass(UINT pass) {
+    if (!begun_ || activePass_ >= 0 || pass >= current_->passes.size()) return D3DERR_INVALIDCALL;
+    Pass& p = current_->passes[pass];
+    for (const RenderState& s : p.renderStates) device_->SetRenderState(s.state, s.value);
+    ApplySamplers();
+    glUseProgram(p.gl.program.Name());
+    Upload(p);
+    activePass_ = static_cast<int>(pass);
+    return D3D_OK;
+}
+
+HRESULT Effect::CommitChanges() {
+    if (activePass_ < 0) return D3DERR_INVALIDCALL;
+    ApplySamplers();
+    Pass& p = current_->passes[static_cast<std::size_t>(activePass_)];
+    glUseProgram(p.gl.program.Name());
+    Upload(p);
+    return D3D_OK;
+}
+
+HRESULT Effect::EndPass() {
+    if (activePass_ < 0) return D3DERR_INVALIDCALL;
+    activePass_ = -1;
+    return D3D_OK;
+}
+
+HRESULT Effect::End() {
+    if (!begun_) return D3DERR_INVALIDCALL;
+    for (const SavedRenderState& s : savedRenderStates_) device_->SetRenderState(s.state, s.value);
+    for (const SavedSamplerState& s : savedSamplerStates_) device_->SetSamplerState(s.stage, s.state, s.value);
+    savedRenderStates_.clear();
+    savedSamplerStates_.clear();
+    activePass_ = -1;
+    begun_ = false;
+    return D3D_OK;
+}
+
+// GL objects survive a device reset; what the reset may have changed is re-sent on the next pass.
+HRESULT Effect::OnLostDevice() {
+    if (begun_) End();
+    return D3D_OK;
+}
+
+HRESULT Effect::OnResetDevice() {
+    table_.MarkBlockDirty();
+    for (Technique& t : techniques_) {
+        for (Pass& p : t.passes) p.viewportWidth = p.viewportHeight = 0;
+    }
+    return D3D_OK;
+}
+
+}  // namespace vellmora::d3dx::effect

@@ -1,0 +1,127 @@
+// ID3DXEffect over the compiled passes: parameters live in a CPU shadow of the parameter
+// block, uploaded when a pass starts or changes are committed, and only when they changed.
+#pragma once
+
+#include "fx_model.h"
+#include "gl_program.h"
+#include "parameter_table.h"
+
+#include <d3dx9.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vellmora::d3dx::effect {
+
+struct CompiledPass {
+    GlProgram program;
+    GLint halfPixel = -1;
+};
+
+struct CompiledEffect {
+    EffectSource source;
+    ReflectedBlock block;
+    std::vector<std::vector<CompiledPass>> passes;  // per technique, per pass
+};
+
+class Effect final : public ID3DXEffect {
+public:
+    Effect(IDirect3DDevice9* device, CompiledEffect compiled);
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT GetDesc(D3DXEFFECT_DESC* desc) override;
+    HRESULT GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc) override;
+    HRESULT GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc) override;
+    HRESULT GetPassDesc(D3DXHANDLE pass, D3DXPASS_DESC* desc) override;
+    D3DXHANDLE GetParameter(D3DXHANDLE parent, UINT index) override;
+    D3DXHANDLE GetParameterByName(D3DXHANDLE parent, LPCSTR name) override;
+    D3DXHANDLE GetParameterBySemantic(D3DXHANDLE parent, LPCSTR semantic) override;
+    D3DXHANDLE GetParameterElement(D3DXHANDLE parameter, UINT index) override;
+    D3DXHANDLE GetTechnique(UINT index) override;
+    D3DXHANDLE GetTechniqueByName(LPCSTR name) override;
+    D3DXHANDLE GetPass(D3DXHANDLE technique, UINT index) override;
+    D3DXHANDLE GetAnnotation(D3DXHANDLE object, UINT index) override;
+    D3DXHANDLE GetAnnotationByName(D3DXHANDLE object, LPCSTR name) override;
+
+    HRESULT SetValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes) override;
+    HRESULT GetValue(D3DXHANDLE parameter, LPVOID data, UINT bytes) override;
+    HRESULT SetBool(D3DXHANDLE parameter, BOOL b) override;
+    HRESULT GetBool(D3DXHANDLE parameter, BOOL* b) override;
+    HRESULT SetInt(D3DXHANDLE parameter, INT n) override;
+    HRESULT GetInt(D3DXHANDLE parameter, INT* n) override;
+    HRESULT SetFloat(D3DXHANDLE parameter, FLOAT f) override;
+    HRESULT GetFloat(D3DXHANDLE parameter, FLOAT* f) override;
+    HRESULT SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector) override;
+    HRESULT GetVector(D3DXHANDLE parameter, D3DXVECTOR4* vector) override;
+    HRESULT SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) override;
+    HRESULT GetMatrix(D3DXHANDLE parameter, D3DXMATRIX* matrix) override;
+    HRESULT GetString(D3DXHANDLE parameter, LPCSTR* string) override;
+    HRESULT SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture) override;
+    HRESULT GetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9** texture) override;
+
+    HRESULT SetTechnique(D3DXHANDLE technique) override;
+    D3DXHANDLE GetCurrentTechnique() override;
+    HRESULT Begin(UINT* passes, DWORD flags) override;
+    HRESULT BeginPass(UINT pass) override;
+    HRESULT CommitChanges() override;
+    HRESULT EndPass() override;
+    HRESULT End() override;
+
+    HRESULT OnLostDevice() override;
+    HRESULT OnResetDevice() override;
+
+private:
+    struct Pass {
+        std::string name;
+        std::vector<int> annotations;
+        std::vector<RenderState> renderStates;
+        CompiledPass gl;
+        DWORD viewportWidth = 0;  // viewport the half-pixel uniform was set for
+        DWORD viewportHeight = 0;
+    };
+    struct Technique {
+        std::string name;
+        std::vector<int> annotations;
+        std::vector<Pass> passes;
+    };
+    struct SavedRenderState {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    };
+    struct SavedSamplerState {
+        DWORD stage;
+        D3DSAMPLERSTATETYPE state;
+        DWORD value;
+    };
+
+    ~Effect() override;
+
+    int Node(D3DXHANDLE handle) const;
+    int Leaf(D3DXHANDLE handle) const;  // a scalar, vector or matrix node, else -1
+    Technique* FindTechnique(D3DXHANDLE handle);
+    Pass* FindPass(D3DXHANDLE handle);
+    D3DXHANDLE Handle(int node) const;
+    const std::vector<int>* AnnotationsOf(D3DXHANDLE object);
+    void SaveStates(const Technique& technique, DWORD flags);
+    void ApplySamplers();
+    void Upload(Pass& pass);
+
+    ULONG references_ = 1;
+    IDirect3DDevice9* device_;
+    ParameterTable table_;
+    std::vector<Technique> techniques_;
+    std::vector<IDirect3DBaseTexture9*> textures_;  // per node
+    GlBuffer block_;
+    Technique* current_ = nullptr;
+    bool begun_ = false;
+    int activePass_ = -1;
+    std::vector<SavedRenderState> savedRenderStates_;
+    std::vector<SavedSamplerState> savedSamplerStates_;
+};
+
+}  // namespace vellmora::d3dx::effect

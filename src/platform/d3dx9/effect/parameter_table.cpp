@@ -1,0 +1,266 @@
+#include "parameter_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vellmora::d3dx::effect {
+namespace {
+
+std::size_t LayoutSize(const BlockType& t) {
+    std::size_t element = 0;
+    if (!t.members.empty()) {
+        for (const BlockMember& m : t.members) element = std::max(element, m.offset + LayoutSize(m.type[0]));
+    } else {
+        element = 4 * t.rows * t.columns;
+    }
+    return t.elements > 0 ? t.arrayStride * t.elements : element;
+}
+
+D3DXPARAMETER_TYPE ValueType(BaseType base) {
+    switch (base) {
+        case BaseType::Int: return D3DXPT_INT;
+        case BaseType::Bool: return D3DXPT_BOOL;
+        default: return D3DXPT_FLOAT;
+    }
+}
+
+}  // namespace
+
+BlockType PackedLayout(const TypeRef& type, UINT elements, const std::vector<StructDecl>& structs) {
+    BlockType t;
+    t.base = type.base;
+    t.rows = type.rows;
+    t.columns = type.columns;
+    t.rowStride = 4 * type.columns;
+    t.columnStride = 4;
+    if (type.base == BaseType::Struct) {
+        std::size_t offset = 0;
+        for (const StructMember& m : structs[static_cast<std::size_t>(type.structIndex)].members) {
+            BlockMember member{m.name, offset, {PackedLayout(m.type, m.elements, structs)}};
+            offset += LayoutSize(member.type[0]);
+            t.members.push_back(std::move(member));
+        }
+    }
+    if (elements > 0) {
+        t.elements = elements;
+        BlockType single = t;
+        single.elements = 0;
+        t.arrayStride = std::max<std::size_t>(LayoutSize(single), 4);
+    }
+    return t;
+}
+
+ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock& block) {
+    blockSize_ = block.size;
+    shadow_.resize(blockSize_);
+    for (const ParameterDecl& p : source.parameters) {
+        int node = -1;
+        const auto reflected = std::find_if(block.members.begin(), block.members.end(),
+                                            [&](const BlockMember& m) { return m.name == p.name; });
+        if (p.type.base == BaseType::Texture || p.type.base == BaseType::Sampler || p.type.base == BaseType::String) {
+            ParameterNode n;
+            n.name = n.fullName = p.name;
+            n.parameterClass = D3DXPC_OBJECT;
+            n.type = p.type.objectType;
+            n.base = p.type.base;
+            n.rows = n.columns = 0;
+            if (p.initialValue && p.initialValue->text) n.text = *p.initialValue->text;
+            nodes_.push_back(std::move(n));
+            node = static_cast<int>(nodes_.size() - 1);
+        } else if (reflected != block.members.end()) {
+            node = Build(p.type, p.elements, reflected->type[0], reflected->offset, p.name, p.name, source.structs);
+        } else {
+            const BlockType layout = PackedLayout(p.type, p.elements, source.structs);
+            node = Build(p.type, p.elements, layout, Allocate(LayoutSize(layout)), p.name, p.name, source.structs);
+        }
+        nodes_[static_cast<std::size_t>(node)].semantic = p.semantic;
+        topLevel_.push_back(node);
+        if (p.initialValue && !p.initialValue->numbers.empty()) {
+            std::vector<float> values(p.initialValue->numbers.begin(), p.initialValue->numbers.end());
+            std::vector<float> packed(nodes_[static_cast<std::size_t>(node)].bytes / 4, 0.0f);
+            std::copy_n(values.begin(), std::min(values.size(), packed.size()), packed.begin());
+            // Initial values are numbers; ints and bools are stored converted.
+            std::size_t i = 0;
+            ForEachComponent(node, [&](int leaf, UINT r, UINT c) {
+                if (i < packed.size()) WriteComponent(leaf, r, c, packed[i++]);
+            });
+        }
+        const std::vector<int> annotations = BuildAnnotations(p.annotations);
+        nodes_[static_cast<std::size_t>(node)].annotations = annotations;
+    }
+    int stage = 0;
+    for (int node : topLevel_) {
+        ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+        if (n.base != BaseType::Sampler) continue;
+        n.sampler = stage++;
+    }
+    for (std::size_t i = 0; i < source.parameters.size(); ++i) {
+        nodes_[static_cast<std::size_t>(topLevel_[i])].samplerStates = source.parameters[i].samplerStates;
+        if (source.parameters[i].samplerTexture.empty()) continue;
+        nodes_[static_cast<std::size_t>(topLevel_[i])].texture = Find(source.parameters[i].samplerTexture);
+    }
+    dirty_ = true;
+}
+
+std::vector<int> ParameterTable::BuildAnnotations(const std::vector<Annotation>& annotations) {
+    std::vector<int> out;
+    for (const Annotation& a : annotations) {
+        int node = -1;
+        if (a.type.base == BaseType::String || a.value.text) {
+            ParameterNode n;
+            n.name = n.fullName = a.name;
+            n.parameterClass = D3DXPC_OBJECT;
+            n.type = D3DXPT_STRING;
+            n.base = BaseType::String;
+            n.text = a.value.text.value_or("");
+            nodes_.push_back(std::move(n));
+            node = static_cast<int>(nodes_.size() - 1);
+        } else {
+            const BlockType layout = PackedLayout(a.type, 0, {});
+            node = Build(a.type, 0, layout, Allocate(LayoutSize(layout)), a.name, a.name, {});
+            std::size_t i = 0;
+            ForEachComponent(node, [&](int leaf, UINT r, UINT c) {
+                if (i < a.value.numbers.size()) {
+                    WriteComponent(leaf, r, c, static_cast<float>(a.value.numbers[i++]));
+                }
+            });
+        }
+        out.push_back(node);
+    }
+    return out;
+}
+
+int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset,
+                          std::string name, std::string fullName, const std::vector<StructDecl>& structs) {
+    ParameterNode n;
+    n.name = std::move(name);
+    n.fullName = std::move(fullName);
+    n.base = type.base;
+    n.rows = type.base == BaseType::Struct ? 1 : type.rows;
+    n.columns = type.base == BaseType::Struct ? 1 : type.columns;
+    n.elements = elements;
+    n.offset = offset;
+    n.rowStride = layout.rowStride;
+    n.columnStride = layout.columnStride;
+    n.type = type.base == BaseType::Struct ? D3DXPT_VOID : ValueType(type.base);
+    n.parameterClass = type.base == BaseType::Struct ? D3DXPC_STRUCT
+                       : type.isMatrix              ? (type.rowMajor ? D3DXPC_MATRIX_ROWS : D3DXPC_MATRIX_COLUMNS)
+                       : type.columns > 1           ? D3DXPC_VECTOR
+                                                    : D3DXPC_SCALAR;
+    nodes_.push_back(n);
+    const int index = static_cast<int>(nodes_.size() - 1);
+    std::vector<int> children;
+    UINT bytes = 0;
+    if (elements > 0) {
+        BlockType single = layout;
+        single.elements = 0;
+        for (UINT i = 0; i < elements; ++i) {
+            const std::string element = "[" + std::to_string(i) + "]";
+            const int child = Build(type, 0, single, offset + i * layout.arrayStride, element,
+                                    nodes_[static_cast<std::size_t>(index)].fullName + element, structs);
+            children.push_back(child);
+            bytes += nodes_[static_cast<std::size_t>(child)].bytes;
+        }
+    } else if (type.base == BaseType::Struct) {
+        const StructDecl& decl = structs[static_cast<std::size_t>(type.structIndex)];
+        for (std::size_t i = 0; i < decl.members.size() && i < layout.members.size(); ++i) {
+            const StructMember& m = decl.members[i];
+            const BlockMember& lm = layout.members[i];
+            const int child = Build(m.type, m.elements, lm.type[0], offset + lm.offset, m.name,
+                                    nodes_[static_cast<std::size_t>(index)].fullName + "." + m.name, structs);
+            children.push_back(child);
+            bytes += nodes_[static_cast<std::size_t>(child)].bytes;
+        }
+    } else {
+        bytes = 4 * type.rows * type.columns;
+    }
+    ParameterNode& self = nodes_[static_cast<std::size_t>(index)];
+    self.children = std::move(children);
+    self.bytes = bytes;
+    byName_.emplace(self.fullName, index);
+    return index;
+}
+
+std::size_t ParameterTable::Allocate(std::size_t bytes) {
+    const std::size_t offset = (shadow_.size() + 15) / 16 * 16;
+    shadow_.resize(offset + std::max<std::size_t>(bytes, 4));
+    return offset;
+}
+
+int ParameterTable::Find(const std::string& fullName) const {
+    const auto it = byName_.find(fullName);
+    return it == byName_.end() ? -1 : it->second;
+}
+
+bool ParameterTable::IsLeaf(int node) const {
+    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+    return n.elements == 0 && n.base != BaseType::Struct && n.parameterClass != D3DXPC_OBJECT;
+}
+
+template <typename F>
+void ParameterTable::ForEachComponent(int node, F&& f) const {
+    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+    if (n.parameterClass == D3DXPC_OBJECT) return;
+    if (!IsLeaf(node)) {
+        for (int child : n.children) ForEachComponent(child, f);
+        return;
+    }
+    for (UINT r = 0; r < n.rows; ++r) {
+        for (UINT c = 0; c < n.columns; ++c) f(node, r, c);
+    }
+}
+
+void ParameterTable::Store(std::size_t offset, const void* data) {
+    std::byte* target = shadow_.data() + offset;
+    if (std::memcmp(target, data, 4) == 0) return;
+    std::memcpy(target, data, 4);
+    if (offset < blockSize_) dirty_ = true;
+}
+
+void ParameterTable::Write(int node, const void* data, std::size_t bytes) {
+    const auto* source = static_cast<const std::byte*>(data);
+    std::size_t at = 0;
+    ForEachComponent(node, [&](int leaf, UINT r, UINT c) {
+        if (at + 4 > bytes) return;
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(leaf)];
+        Store(n.offset + r * n.rowStride + c * n.columnStride, source + at);
+        at += 4;
+    });
+}
+
+void ParameterTable::Read(int node, void* data, std::size_t bytes) const {
+    auto* target = static_cast<std::byte*>(data);
+    std::size_t at = 0;
+    ForEachComponent(node, [&](int leaf, UINT r, UINT c) {
+        if (at + 4 > bytes) return;
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(leaf)];
+        std::memcpy(target + at, shadow_.data() + n.offset + r * n.rowStride + c * n.columnStride, 4);
+        at += 4;
+    });
+}
+
+void ParameterTable::WriteComponent(int node, UINT row, UINT column, float value) {
+    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+    const std::size_t offset = n.offset + row * n.rowStride + column * n.columnStride;
+    if (n.base == BaseType::Float) {
+        Store(offset, &value);
+    } else {
+        const std::int32_t integer = n.base == BaseType::Bool ? (value != 0.0f ? 1 : 0) : static_cast<std::int32_t>(value);
+        Store(offset, &integer);
+    }
+}
+
+float ParameterTable::ReadComponent(int node, UINT row, UINT column) const {
+    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+    const std::byte* source = shadow_.data() + n.offset + row * n.rowStride + column * n.columnStride;
+    if (n.base == BaseType::Float) {
+        float value = 0;
+        std::memcpy(&value, source, 4);
+        return value;
+    }
+    std::int32_t integer = 0;
+    std::memcpy(&integer, source, 4);
+    return static_cast<float>(integer);
+}
+
+}  // namespace vellmora::d3dx::effect

@@ -1,0 +1,81 @@
+// The effect's parameters as a tree of nodes over one CPU shadow of the GL parameter block.
+// Nodes that the shaders do not read (and annotations) live past the end of the block, so
+// every parameter can be set and read back, but only the block is ever uploaded.
+#pragma once
+
+#include "fx_model.h"
+#include "spirv_glsl.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vellmora::d3dx::effect {
+
+struct ParameterNode {
+    std::string name;      // "pos", "[1]" or the top-level name
+    std::string fullName;  // "lights[1].pos"
+    std::string semantic;
+    D3DXPARAMETER_CLASS parameterClass = D3DXPC_SCALAR;
+    D3DXPARAMETER_TYPE type = D3DXPT_FLOAT;
+    BaseType base = BaseType::Float;
+    UINT rows = 1;
+    UINT columns = 1;
+    UINT elements = 0;
+    std::vector<int> children;  // array elements or structure members
+    std::vector<int> annotations;
+    std::size_t offset = 0;
+    std::size_t rowStride = 0;
+    std::size_t columnStride = 4;
+    UINT bytes = 0;  // size of the value as the API sees it (tightly packed)
+    std::string text;
+    int sampler = -1;  // stage of a sampler parameter
+    int texture = -1;  // for a sampler: the node of its texture parameter
+    std::vector<SamplerState> samplerStates;
+};
+
+class ParameterTable {
+public:
+    ParameterTable() = default;
+    ParameterTable(const EffectSource& source, const ReflectedBlock& block);
+
+    const std::vector<ParameterNode>& Nodes() const { return nodes_; }
+    const std::vector<int>& TopLevel() const { return topLevel_; }
+    int Find(const std::string& fullName) const;
+    std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
+
+    bool IsLeaf(int node) const;
+    // Tightly packed bytes to and from a node (any kind but objects).
+    void Write(int node, const void* data, std::size_t bytes);
+    void Read(int node, void* data, std::size_t bytes) const;
+    // One component of a leaf, converted to and from the leaf's base type.
+    void WriteComponent(int node, UINT row, UINT column, float value);
+    float ReadComponent(int node, UINT row, UINT column) const;
+
+    const std::byte* BlockData() const { return shadow_.data(); }
+    std::size_t BlockSize() const { return blockSize_; }
+    bool BlockDirty() const { return dirty_; }
+    void MarkBlockClean() { dirty_ = false; }
+    void MarkBlockDirty() { dirty_ = true; }
+
+private:
+    int Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset, std::string name,
+              std::string fullName, const std::vector<StructDecl>& structs);
+    std::size_t Allocate(std::size_t bytes);
+    void Store(std::size_t offset, const void* data);
+    template <typename F>
+    void ForEachComponent(int node, F&& f) const;
+
+    std::vector<ParameterNode> nodes_;
+    std::vector<int> topLevel_;
+    std::map<std::string, int> byName_;
+    std::vector<std::byte> shadow_;
+    std::size_t blockSize_ = 0;
+    bool dirty_ = true;
+};
+
+// The tightly packed layout used for values no shader reads.
+BlockType PackedLayout(const TypeRef& type, UINT elements, const std::vector<StructDecl>& structs);
+
+}  // namespace vellmora::d3dx::effect
