@@ -24,7 +24,9 @@ std::vector<std::string> StructArrayNames(const std::string& name, int count, co
 
 std::vector<float> EffectCall::Floats() const {
     std::vector<float> floats(data.size() / sizeof(float));
-    std::memcpy(floats.data(), data.data(), floats.size() * sizeof(float));
+    if (!floats.empty()) {
+        std::memcpy(floats.data(), data.data(), floats.size() * sizeof(float));
+    }
     return floats;
 }
 
@@ -35,13 +37,17 @@ float EffectCall::Float(std::size_t i) const {
 
 int EffectCall::Int() const {
     int n = 0;
-    std::memcpy(&n, data.data(), std::min(data.size(), sizeof(n)));
+    if (!data.empty()) {
+        std::memcpy(&n, data.data(), std::min(data.size(), sizeof(n)));
+    }
     return n;
 }
 
 D3DXMATRIX EffectCall::Matrix() const {
     D3DXMATRIX m;
-    std::memcpy(&m, data.data(), std::min(data.size(), sizeof(m)));
+    if (!data.empty()) {
+        std::memcpy(&m, data.data(), std::min(data.size(), sizeof(m)));
+    }
     return m;
 }
 
@@ -156,7 +162,9 @@ HRESULT RecordingEffect::Load(EffectCall& call, void* data, UINT bytes) {
         return call.result;
     }
     std::memset(data, 0, bytes);
-    std::memcpy(data, found->second.data(), std::min<std::size_t>(bytes, found->second.size()));
+    if (!found->second.empty()) {
+        std::memcpy(data, found->second.data(), std::min<std::size_t>(bytes, found->second.size()));
+    }
     return S_OK;
 }
 
