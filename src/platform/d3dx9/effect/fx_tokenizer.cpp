@@ -99,6 +99,7 @@ private:
     }
 
     bool BlockComment(Diagnostic& error) {
+        const Diagnostic start{out_.files[static_cast<std::size_t>(file_)], line_, Column(), "unterminated comment"};
         pos_ += 2;
         while (pos_ < text_.size()) {
             if (text_[pos_] == '*' && Peek(1) == '/') {
@@ -111,7 +112,7 @@ private:
                 ++pos_;
             }
         }
-        Fail(error, "unterminated comment");
+        error = start;
         return false;
     }
 
@@ -139,6 +140,7 @@ private:
                 pos_ += text_[pos_] == '\\' && pos_ + 1 < text_.size() ? 2 : 1;
             }
             if (pos_ >= text_.size() || text_[pos_] != '"') {
+                pos_ = token.begin;
                 Fail(error, "unterminated string");
                 return false;
             }

@@ -98,7 +98,7 @@ void CollectErrors(const char* log, const std::map<std::string, std::string>& fi
         const std::string body = line.substr(prefix.size());
         if (body.find("compilation errors.") != std::string::npos) continue;
         Diagnostic d = fallback;
-        if (SplitLocation(body, d.file, d.line, d.message)) {
+        if (SplitLocation(body.substr(0, body.find_last_not_of(' ') + 1), d.file, d.line, d.message)) {
             d.column = ColumnOf(d.message, d.file, d.line, files);
         } else {
             d.message = body;
