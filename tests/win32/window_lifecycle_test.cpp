@@ -1,0 +1,103 @@
+// Creation, activation, destruction and the queue of a real window.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_video.h>
+
+#include <memory>
+
+#include <windows.h>
+
+#include <sdl_window_access.h>
+
+#include "x_test_support.h"
+
+namespace vellmora::win32::test {
+namespace {
+
+TEST(WindowLifecycle, ShowingActivatesFromInsideShowWindow) {
+    TestWindow window(kAppStyle, kAppExStyle);
+    ASSERT_NE(SdlWindowFromHandle(window.Handle()), nullptr);
+    EXPECT_EQ(GetWindowLongA(window.Handle(), GWL_STYLE) & static_cast<LONG>(WS_VISIBLE), 0);
+    {
+        During showing("ShowWindow");
+        EXPECT_FALSE(ShowWindow(window.Handle(), SW_SHOWNORMAL)) << "it was hidden before";
+    }
+    std::vector<Received> activations = Messages(WM_ACTIVATE);
+    ASSERT_EQ(activations.size(), 1u);
+    EXPECT_EQ(activations[0].wParam, WA_ACTIVE);
+    EXPECT_EQ(activations[0].during, "ShowWindow");
+    PumpQuiet();
+    EXPECT_EQ(Messages(WM_ACTIVATE).size(), 1u) << "the focus event echoes no second activation";
+}
+
+TEST(WindowLifecycle, DestroyingSendsWmDestroyAndForgetsTheWindow) {
+    TestWindow window(kAppStyle, kAppExStyle);
+    const HWND hWnd = window.Handle();
+    PostMessageA(hWnd, WM_USER, 1, 2);
+    {
+        During destroying("DestroyWindow");
+        EXPECT_TRUE(DestroyWindow(hWnd));
+    }
+    const auto destroys = Messages(WM_DESTROY);
+    ASSERT_EQ(destroys.size(), 1u);
+    EXPECT_EQ(destroys[0].during, "DestroyWindow");
+    EXPECT_EQ(SdlWindowFromHandle(hWnd), nullptr);
+    EXPECT_FALSE(DestroyWindow(hWnd));
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE)) << "its posted messages are gone";
+}
+
+TEST(WindowLifecycle, SharedSdlWindowOutlivesTheHandle) {
+    auto window = std::make_unique<TestWindow>(kAppStyle, kAppExStyle);
+    const auto shared = SharedSdlWindowFromHandle(window->Handle());
+    ASSERT_NE(shared, nullptr);
+    const Uint32 id = SDL_GetWindowID(shared.get());
+    window.reset();
+    EXPECT_EQ(SDL_GetWindowID(shared.get()), id) << "a device's reference keeps the SDL window usable";
+}
+
+TEST(WindowLifecycle, QuitPostedBehindOtherMessagesComesAfterThemAndBeforeLaterOnes) {
+    TestWindow window(kAppStyle, kAppExStyle);
+    PostMessageA(window.Handle(), WM_USER + 1, 0, 0);
+    PostMessageA(window.Handle(), WM_USER + 2, 0, 0);
+    PostQuitMessage(7);
+    PostMessageA(window.Handle(), WM_USER + 3, 0, 0);
+    std::vector<UINT> order;
+    MSG msg{};
+    while (order.size() < 4 && PumpUntil([&] { return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE; })) {
+        if (msg.message == WM_QUIT || msg.message >= WM_USER) {
+            order.push_back(msg.message);
+            if (msg.message == WM_QUIT) {
+                EXPECT_EQ(msg.wParam, 7u);
+                EXPECT_EQ(msg.hwnd, nullptr);
+            }
+        }
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_QUIT, WM_USER + 3}));
+}
+
+TEST(WindowLifecycle, CloseThroughDefWindowProcDestroysTheWindow) {
+    TestWindow window(kAppStyle, kAppExStyle);
+    ShowWindow(window.Handle(), SW_SHOWNORMAL);
+    PostMessageA(window.Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([] { return !Messages(WM_DESTROY).empty(); }));
+    EXPECT_EQ(SdlWindowFromHandle(window.Handle()), nullptr);
+}
+
+TEST(WindowLifecycle, WaitMessageReturnsOnceSomethingIsQueued) {
+    TestWindow window(kAppStyle, kAppExStyle);
+    PumpQuiet();
+    // The close request comes from the window manager while we block.
+    ShowWindow(window.Handle(), SW_SHOWNORMAL);
+    PumpQuiet();
+    Shell("xdotool key alt+F4 &");
+    MSG msg{};
+    ASSERT_TRUE(WaitMessage());
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    MSG again{};
+    EXPECT_TRUE(PeekMessageA(&again, nullptr, 0, 0, PM_REMOVE)) << "PM_NOREMOVE left it queued";
+    EXPECT_EQ(again.message, msg.message);
+}
+
+}  // namespace
+}  // namespace vellmora::win32::test
