@@ -52,9 +52,8 @@ bool LoadShader(ID3DXEffect*& effect, const char* path) {
                                                  D3DXSHADER_NO_PRESHADER | D3DXFX_NOT_CLONEABLE, nullptr, &effect,
                                                  &compilationErrors);
     if (FAILED(hr) && compilationErrors != nullptr) {
-        const std::string text(static_cast<const char*>(compilationErrors->GetBufferPointer()),
-                               strnlen(static_cast<const char*>(compilationErrors->GetBufferPointer()),
-                                       compilationErrors->GetBufferSize()));
+        const auto* messages = static_cast<const char*>(compilationErrors->GetBufferPointer());
+        const std::string text(messages, strnlen(messages, compilationErrors->GetBufferSize()));
         compilationErrors->Release();
         throw std::runtime_error(text);
     }
