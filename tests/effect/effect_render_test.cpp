@@ -1,0 +1,263 @@
+// Effects compiled from files and drawn on a headless device; results are read back as pixels.
+#include <d3d9_headless.h>
+#include <d3dx9.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSize = 16;
+constexpr DWORD kCompileFlags = D3DXSHADER_NO_PRESHADER | D3DXFX_NOT_CLONEABLE;
+
+std::string DataPath(const char* name) { return std::string(VELLMORA_EFFECT_TEST_DATA) + "/" + name; }
+
+std::string BufferText(ID3DXBuffer* buffer) {
+    return buffer == nullptr ? "" : static_cast<const char*>(buffer->GetBufferPointer());
+}
+
+struct Colour {
+    float r, g, b;
+};
+
+class EffectOnDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d3d_ = vellmora::d3d9::CreateHeadlessDirect3D9(kSize, kSize);
+        ASSERT_NE(d3d_, nullptr);
+        params_.Windowed = TRUE;
+        params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params_.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params_.EnableAutoDepthStencil = TRUE;
+        params_.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &params_, &device_),
+                  D3D_OK);
+        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                              D3DDECL_END()};
+        ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration_), D3D_OK);
+        const float quad[] = {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, 1, 0.5f, 1, -1, 0.5f};
+        ASSERT_EQ(device_->CreateVertexBuffer(sizeof(quad), 0, 0, D3DPOOL_MANAGED, &quad_, nullptr), D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(quad_->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, quad, sizeof(quad));
+        quad_->Unlock();
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+
+    void TearDown() override {
+        for (IUnknown* object : std::initializer_list<IUnknown*>{effect_, quad_, declaration_, device_, d3d_}) {
+            if (object != nullptr) object->Release();
+        }
+    }
+
+    ID3DXEffect* Load(const char* name, const D3DXMACRO* macros = nullptr) {
+        ID3DXBuffer* errors = nullptr;
+        const HRESULT hr = D3DXCreateEffectFromFileA(device_, DataPath(name).c_str(), macros, nullptr, kCompileFlags,
+                                                     nullptr, &effect_, &errors);
+        EXPECT_EQ(hr, D3D_OK) << BufferText(errors);
+        if (errors != nullptr) errors->Release();
+        return effect_;
+    }
+
+    // Draws every pass of the technique over a black target and returns the centre pixel.
+    DWORD Draw(const char* technique, UINT* passCount = nullptr) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        EXPECT_EQ(device_->BeginScene(), D3D_OK);
+        EXPECT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName(technique)), D3D_OK);
+        device_->SetVertexDeclaration(declaration_);
+        device_->SetStreamSource(0, quad_, 0, 12);
+        UINT passes = 0;
+        EXPECT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+        for (UINT p = 0; p < passes; ++p) {
+            EXPECT_EQ(effect_->BeginPass(p), D3D_OK);
+            EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+            effect_->EndPass();
+        }
+        effect_->End();
+        device_->EndScene();
+        if (passCount != nullptr) *passCount = passes;
+        std::vector<DWORD> pixels;
+        UINT width = 0;
+        UINT height = 0;
+        EXPECT_EQ(vellmora::d3d9::ReadBackBuffer(device_, pixels, width, height), D3D_OK);
+        return pixels.size() == kSize * kSize ? pixels[kSize / 2 * kSize + kSize / 2] : 0;
+    }
+
+    static void ExpectColour(DWORD pixel, Colour expected) {
+        const float channels[3] = {static_cast<float>((pixel >> 16) & 0xFF), static_cast<float>((pixel >> 8) & 0xFF),
+                                   static_cast<float>(pixel & 0xFF)};
+        const float wanted[3] = {expected.r * 255, expected.g * 255, expected.b * 255};
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(channels[i], wanted[i], 2.0f) << "channel " << i << std::hex << " pixel " << pixel;
+    }
+
+    IDirect3D9* d3d_ = nullptr;
+    IDirect3DDevice9* device_ = nullptr;
+    IDirect3DVertexDeclaration9* declaration_ = nullptr;
+    IDirect3DVertexBuffer9* quad_ = nullptr;
+    ID3DXEffect* effect_ = nullptr;
+    D3DPRESENT_PARAMETERS params_{};
+};
+
+TEST_F(EffectOnDevice, CompileErrorsNameTheFileAndLine) {
+    struct Case {
+        const char* file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"syntax_error.fx", DataPath("syntax_error.fx") + "(7,"},
+        {"undeclared.fx", DataPath("undeclared.fx") + "(7,21): error: 'brightness' : unknown variable"},
+        {"fx_syntax_error.fx", DataPath("fx_syntax_error.fx") + "(8,19): error: unknown state value 'maybe'"},
+    };
+    for (const Case& c : cases) {
+        ID3DXBuffer* errors = nullptr;
+        EXPECT_LT(D3DXCreateEffectFromFileA(device_, DataPath(c.file).c_str(), nullptr, nullptr, kCompileFlags, nullptr,
+                                            &effect_, &errors),
+                  0);
+        EXPECT_EQ(effect_, nullptr);
+        ASSERT_NE(errors, nullptr) << c.file;
+        EXPECT_EQ(BufferText(errors).rfind(c.expected, 0), 0u) << BufferText(errors);
+        errors->Release();
+    }
+}
+
+TEST_F(EffectOnDevice, MissingFileFailsWithoutErrorBuffer) {
+    ID3DXBuffer* errors = nullptr;
+    EXPECT_LT(D3DXCreateEffectFromFileA(device_, DataPath("absent.fx").c_str(), nullptr, nullptr, kCompileFlags,
+                                        nullptr, &effect_, &errors),
+              0);
+    EXPECT_EQ(effect_, nullptr);
+    EXPECT_EQ(errors, nullptr);
+}
+
+TEST_F(EffectOnDevice, NonSymmetricMatrixGivesRowVectorTimesMatrix) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    // Row r, column c; v * M with v = (1, 0.5, 0.25, 1) from the file's initial value.
+    D3DXMATRIX m(0.1f, 0.0f, 0.3f, 0.0f,  //
+                 0.0f, 0.8f, 0.2f, 0.0f,  //
+                 0.4f, 0.0f, 0.0f, 0.0f,  //
+                 0.2f, 0.1f, 0.05f, 1.0f);
+    ASSERT_EQ(effect_->SetMatrix("probeMatrix", &m), D3D_OK);
+    const float v[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    Colour expected{};
+    float* out[3] = {&expected.r, &expected.g, &expected.b};
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 4; ++r) *out[c] += v[r] * m.m[r][c];
+    }
+    ExpectColour(Draw("MatrixInVertexShader"), expected);
+    ExpectColour(Draw("MatrixInPixelShader"), expected);
+    D3DXMATRIX back;
+    ASSERT_EQ(effect_->GetMatrix("probeMatrix", &back), D3D_OK);
+    EXPECT_EQ(back._13, 0.3f);
+    EXPECT_EQ(back._31, 0.4f);
+}
+
+TEST_F(EffectOnDevice, StructMemberArrayElementAndInitialValueReachTheShader) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const float diffuse[4] = {0.2f, 0.6f, 0.4f, 1.0f};
+    ASSERT_EQ(effect_->SetValue("material.diffuse", diffuse, sizeof(diffuse)), D3D_OK);
+    ExpectColour(Draw("StructMember"), {0.2f, 0.6f, 0.4f});
+
+    const D3DXHANDLE element = effect_->GetParameterElement("lights", 1);
+    ASSERT_NE(element, nullptr);
+    const D3DXHANDLE colour = effect_->GetParameterByName(element, "colour");
+    ASSERT_NE(colour, nullptr);
+    const float light[4] = {0.9f, 0.3f, 0.1f, 1.0f};
+    ASSERT_EQ(effect_->SetValue(colour, light, sizeof(light)), D3D_OK);
+    const float other[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+    effect_->SetValue(effect_->GetParameterByName(effect_->GetParameterElement("lights", 0), "colour"), other, 16);
+    ASSERT_EQ(effect_->SetFloat(effect_->GetParameterByName(element, "radius"), 7.0f), D3D_OK);
+    ExpectColour(Draw("ArrayElement"), {0.9f, 0.3f, 0.1f});
+
+    ExpectColour(Draw("InitialValue"), {0.25f, 0.5f, 0.75f});
+}
+
+TEST_F(EffectOnDevice, TwoPassAdditiveTechniqueRendersTheSum) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const D3DXVECTOR4 first(0.25f, 0.5f, 0.0f, 1.0f);
+    const D3DXVECTOR4 second(0.5f, 0.25f, 0.5f, 1.0f);
+    ASSERT_EQ(effect_->SetVector("firstColour", &first), D3D_OK);
+    ASSERT_EQ(effect_->SetVector("secondColour", &second), D3D_OK);
+    UINT passes = 0;
+    ExpectColour(Draw("Additive", &passes), {0.75f, 0.75f, 0.5f});
+    EXPECT_EQ(passes, 2u);
+}
+
+TEST_F(EffectOnDevice, EndRestoresTheStatesThePassesChanged) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const std::pair<D3DRENDERSTATETYPE, DWORD> before[] = {{D3DRS_ZENABLE, D3DZB_TRUE},
+                                                           {D3DRS_ZWRITEENABLE, TRUE},
+                                                           {D3DRS_ALPHABLENDENABLE, FALSE},
+                                                           {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                                           {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                                           {D3DRS_BLENDOP, D3DBLENDOP_ADD}};
+    for (const auto& [state, value] : before) device_->SetRenderState(state, value);
+    ASSERT_EQ(effect_->SetTechnique("Additive"), D3D_OK);
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(1), D3D_OK);
+    DWORD value = 0;
+    device_->GetRenderState(D3DRS_DESTBLEND, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DBLEND_ONE));
+    effect_->EndPass();
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    effect_->EndPass();
+    ASSERT_EQ(effect_->End(), D3D_OK);
+    for (const auto& [state, expected] : before) {
+        device_->GetRenderState(state, &value);
+        EXPECT_EQ(value, expected) << "state " << state;
+    }
+}
+
+TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    EXPECT_EQ(effect_->GetTechniqueByName("NoSuchTechnique"), nullptr);
+    EXPECT_LT(effect_->SetTechnique(effect_->GetTechniqueByName("NoSuchTechnique")), 0);
+    EXPECT_LT(effect_->SetTechnique("NoSuchTechnique"), 0);
+    EXPECT_EQ(effect_->GetParameterByName(nullptr, "noSuchParameter"), nullptr);
+    EXPECT_EQ(effect_->GetParameterElement("lights", 3), nullptr);
+    EXPECT_EQ(effect_->GetParameterByName(effect_->GetParameterElement("lights", 0), "nope"), nullptr);
+    const float four[4] = {1, 1, 1, 1};
+    EXPECT_LT(effect_->SetValue(nullptr, four, 16), 0);
+    EXPECT_LT(effect_->SetFloat(nullptr, 1.0f), 0);
+    EXPECT_LT(effect_->SetMatrix("material", nullptr), 0);
+    EXPECT_LT(effect_->SetFloat("material", 1.0f), 0);  // a structure is no scalar
+    EXPECT_LT(effect_->SetValue("firstColour", four, 20), 0);
+    // The failed calls changed nothing.
+    float colour[4] = {};
+    ASSERT_EQ(effect_->GetValue("initialColour", colour, 16), D3D_OK);
+    EXPECT_EQ(colour[2], 0.75f);
+    LPCSTR uiName = nullptr;
+    ASSERT_EQ(effect_->GetString(effect_->GetAnnotationByName("probeMatrix", "UIName"), &uiName), D3D_OK);
+    EXPECT_STREQ(uiName, "Probe matrix");
+}
+
+TEST_F(EffectOnDevice, IncludesAndMacrosArePreprocessed) {
+    const D3DXMACRO macros[] = {{"SCALE", "0.5"}, {nullptr, nullptr}};
+    ASSERT_NE(Load("with_include.fx", macros), nullptr);
+    ExpectColour(Draw("T"), {0.25f, 0.125f, 0.5f});
+}
+
+TEST_F(EffectOnDevice, EffectKeepsWorkingAcrossDeviceReset) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const D3DXVECTOR4 first(0.5f, 0.0f, 0.25f, 1.0f);
+    const D3DXVECTOR4 black(0, 0, 0, 1);
+    effect_->SetVector("firstColour", &first);
+    effect_->SetVector("secondColour", &black);
+    ExpectColour(Draw("Additive"), {0.5f, 0.0f, 0.25f});
+    ASSERT_EQ(effect_->OnLostDevice(), D3D_OK);
+    ASSERT_EQ(device_->Reset(&params_), D3D_OK);
+    ASSERT_EQ(effect_->OnResetDevice(), D3D_OK);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ExpectColour(Draw("Additive"), {0.5f, 0.0f, 0.25f});
+    const D3DXVECTOR4 second(0.25f, 0.5f, 0.0f, 1.0f);
+    effect_->SetVector("secondColour", &second);
+    ExpectColour(Draw("Additive"), {0.75f, 0.5f, 0.25f});
+}
+
+}  // namespace
