@@ -1,0 +1,36 @@
+// ID3DXFont: glyphs rasterised once into an atlas, text laid out per call and drawn with one
+// GL draw into the device's back buffer.
+#pragma once
+
+#include "../buffer/com_ptr.h"
+#include "../buffer/ref_counted.h"
+#include "font_rasterizer.h"
+#include "glyph_renderer.h"
+
+#include <d3dx9.h>
+
+#include <memory>
+#include <vector>
+
+namespace vellmora::d3dx {
+
+class Font final : public RefCounted<ID3DXFont> {
+public:
+    // Null when the GL objects cannot be made.
+    static Font* Create(IDirect3DDevice9* device, RasterizedFont rasterized);
+    ~Font() override;
+
+    INT DrawTextA(ID3DXSprite* sprite, LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color) override;
+    HRESULT OnLostDevice() override;
+    HRESULT OnResetDevice() override;
+
+private:
+    Font(IDirect3DDevice9* device, RasterizedFont rasterized);
+
+    ComPtr<IDirect3DDevice9> device_;
+    RasterizedFont font_;
+    std::unique_ptr<GlyphRenderer> renderer_;  // null while the device is lost
+    std::vector<GlyphQuad> quads_;
+};
+
+}  // namespace vellmora::d3dx

@@ -1,0 +1,51 @@
+#include "font_match.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+namespace vellmora::d3dx {
+namespace {
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+constexpr int kBoldThreshold = 600;  // GDI weights from semi-bold up draw bold
+
+}  // namespace
+
+std::optional<FontFile> MatchFont(const char* faceName, UINT weight, bool italic) {
+    // Fontconfig keeps its configuration process-wide; FcInit loads it once.
+    if (!FcInit()) return std::nullopt;
+    const int gdiWeight = weight == 0 ? 400 : static_cast<int>(weight);
+    const Pattern request(FcPatternCreate());
+    if (!request) return std::nullopt;
+    if (faceName && *faceName) {
+        FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName));
+    }
+    FcPatternAddInteger(request.get(), FC_WEIGHT, FcWeightFromOpenType(gdiWeight));
+    FcPatternAddInteger(request.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(request.get(), FC_SCALABLE, FcTrue);
+    if (!FcConfigSubstitute(nullptr, request.get(), FcMatchPattern)) return std::nullopt;
+    FcDefaultSubstitute(request.get());
+
+    FcResult result = FcResultNoMatch;
+    const Pattern match(FcFontMatch(nullptr, request.get(), &result));
+    if (!match || result != FcResultMatch) return std::nullopt;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
+
+    FontFile found;
+    found.path = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.index);
+    int matchedWeight = FC_WEIGHT_REGULAR, matchedSlant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &matchedWeight);
+    FcPatternGetInteger(match.get(), FC_SLANT, 0, &matchedSlant);
+    found.emboldenFallback = gdiWeight >= kBoldThreshold && FcWeightToOpenType(matchedWeight) < kBoldThreshold;
+    found.slantFallback = italic && matchedSlant == FC_SLANT_ROMAN;
+    return found;
+}
+
+}  // namespace vellmora::d3dx

@@ -1,0 +1,115 @@
+// DrawText layout over a made-up glyph table: every glyph 6 wide, 10 high, advance 8.
+#include "font/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using vellmora::d3dx::FontMetrics;
+using vellmora::d3dx::GlyphQuad;
+using vellmora::d3dx::GlyphTable;
+using vellmora::d3dx::LayoutText;
+
+constexpr FontMetrics kMetrics{12, 16, 7};  // ascent, line height, average width
+
+GlyphTable MakeGlyphs() {
+    GlyphTable glyphs{};
+    for (int c = 0x21; c < 0x7F; ++c) glyphs[c] = {8, 1, 10, 6, 10, c * 8, 4};
+    glyphs[' '] = {8, 0, 0, 0, 0, 0, 0};
+    return glyphs;
+}
+
+struct Layout {
+    int height;
+    std::vector<GlyphQuad> quads;
+};
+
+Layout Lay(const std::string& text, RECT rect, DWORD format) {
+    static const GlyphTable glyphs = MakeGlyphs();
+    Layout out;
+    out.height = LayoutText(text, rect, format, kMetrics, glyphs, out.quads);
+    return out;
+}
+
+TEST(TextLayout, LinesStartAtTheRectangleAndStepByTheLineHeight) {
+    const Layout l = Lay("AB\nC\r\nD\rE", RECT{100, 50, 400, 300}, DT_EXPANDTABS);
+    EXPECT_EQ(l.height, 4 * 16);
+    ASSERT_EQ(l.quads.size(), 5u);
+    // Baseline 12 below the line top, glyph top 10 above the baseline, bearing 1 right of the pen.
+    EXPECT_EQ(l.quads[0].left, 101);
+    EXPECT_EQ(l.quads[0].top, 52);
+    EXPECT_EQ(l.quads[0].right, 107);
+    EXPECT_EQ(l.quads[0].bottom, 62);
+    EXPECT_EQ(l.quads[1].left, 109);
+    EXPECT_EQ(l.quads[1].atlasX, 'B' * 8);
+    const int lineTops[] = {52, 52, 68, 84, 100};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(l.quads[i].top, lineTops[i]) << i;
+    EXPECT_EQ(l.quads[4].left, 101);
+}
+
+TEST(TextLayout, EmptyLinesCountAndSpacesDrawNothing) {
+    const Layout l = Lay("A\n\n B", RECT{0, 0, 100, 100}, 0);
+    EXPECT_EQ(l.height, 48);
+    ASSERT_EQ(l.quads.size(), 2u);
+    EXPECT_EQ(l.quads[1].top, 2 + 32);
+    EXPECT_EQ(l.quads[1].left, 9);
+    EXPECT_EQ(Lay("", RECT{0, 0, 100, 100}, 0).height, 16);
+}
+
+TEST(TextLayout, TabsExpandToEveryEightAverageWidths) {
+    // Tab stops at 56 pixels from the left edge; without the flag a tab is a blank character.
+    const Layout expanded = Lay("A\tB\t\tC", RECT{10, 0, 400, 100}, DT_EXPANDTABS);
+    ASSERT_EQ(expanded.quads.size(), 3u);
+    EXPECT_EQ(expanded.quads[1].left, 10 + 56 + 1);
+    EXPECT_EQ(expanded.quads[2].left, 10 + 168 + 1);
+    const Layout plain = Lay("A\tB", RECT{10, 0, 400, 100}, 0);
+    ASSERT_EQ(plain.quads.size(), 2u);
+    EXPECT_EQ(plain.quads[1].left, 10 + 8 + 1);  // a control character has no advance
+}
+
+TEST(TextLayout, ClipsAtTheRightAndBottomAndCropsTheAtlas) {
+    // Rect 12 wide, 20 high: A whole, B cut to 3 columns, C gone; the second line cut to 2 rows.
+    const Layout l = Lay("ABC\nDEF", RECT{0, 0, 12, 20}, 0);
+    ASSERT_EQ(l.quads.size(), 4u);
+    EXPECT_EQ(l.quads[0].right, 7);
+    EXPECT_EQ(l.quads[1].left, 9);
+    EXPECT_EQ(l.quads[1].right, 12);
+    EXPECT_EQ(l.quads[1].atlasX, 'B' * 8);
+    EXPECT_EQ(l.quads[2].top, 18);
+    EXPECT_EQ(l.quads[2].bottom, 20);
+    EXPECT_EQ(l.quads[3].right, 12);
+    // A line wholly below the rectangle draws nothing.
+    EXPECT_EQ(Lay("A\nB", RECT{0, 0, 50, 16}, 0).quads.size(), 1u);
+    // Cut at the top (bottom-aligned in a short rectangle) and at the left (right-aligned in a
+    // narrow one): the atlas origin moves with the cut.
+    const Layout top = Lay("A", RECT{0, 10, 50, 20}, DT_BOTTOM);
+    ASSERT_EQ(top.quads.size(), 1u);
+    EXPECT_EQ(top.quads[0].top, 10);
+    EXPECT_EQ(top.quads[0].bottom, 16);
+    EXPECT_EQ(top.quads[0].atlasY, 4 + 4);
+    const Layout left = Lay("A", RECT{0, 0, 5, 50}, DT_RIGHT);
+    ASSERT_EQ(left.quads.size(), 1u);
+    EXPECT_EQ(left.quads[0].left, 0);
+    EXPECT_EQ(left.quads[0].right, 4);
+    EXPECT_EQ(left.quads[0].atlasX, 'A' * 8 + 2);
+}
+
+TEST(TextLayout, NoClipKeepsEverything) {
+    const Layout l = Lay("ABC\nDEF", RECT{0, 0, 20, 20}, DT_NOCLIP);
+    EXPECT_EQ(l.quads.size(), 6u);
+}
+
+TEST(TextLayout, AlignmentFlags) {
+    const RECT rect{0, 0, 100, 100};
+    // Line width 16 (two advances).
+    EXPECT_EQ(Lay("AB", rect, DT_RIGHT).quads[0].left, 100 - 16 + 1);
+    EXPECT_EQ(Lay("AB", rect, DT_CENTER).quads[0].left, 42 + 1);
+    EXPECT_EQ(Lay("AB", rect, DT_BOTTOM).quads[0].top, 100 - 16 + 2);
+    EXPECT_EQ(Lay("AB", rect, DT_VCENTER).quads[0].top, 42 + 2);
+    const Layout single = Lay("A\nB", rect, DT_SINGLELINE);
+    EXPECT_EQ(single.height, 16);
+}
+
+}  // namespace
