@@ -1,0 +1,111 @@
+#include "back_buffer.h"
+
+#include <algorithm>
+
+namespace vellmora::d3d9 {
+
+namespace {
+
+GLenum DepthInternalFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
+}
+
+GlObject MakeRenderbuffer(GLenum internalFormat, UINT samples, UINT width, UINT height)
+{
+    GlObject renderbuffer(GlKind::Renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.name());
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), internalFormat,
+                                     static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return renderbuffer;
+}
+
+}  // namespace
+
+std::unique_ptr<BackBuffer> BackBuffer::Create(UINT width, UINT height, UINT samples, D3DFORMAT depthFormat)
+{
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width == 0 || height == 0 || width > static_cast<UINT>(maxSize) || height > static_cast<UINT>(maxSize)) {
+        return nullptr;
+    }
+    const UINT sampleCount = samples > 1 ? samples : 0;
+    std::unique_ptr<BackBuffer> buffer(new BackBuffer());
+    buffer->width_ = width;
+    buffer->height_ = height;
+    buffer->color_ = MakeRenderbuffer(GL_RGBA8, sampleCount, width, height);
+    buffer->framebuffer_ = GlObject(GlKind::Framebuffer);
+
+    // Built on the read binding so the device's cached draw binding stays true.
+    GLint previousRead = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer->framebuffer_.name());
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer->color_.name());
+    if (depthFormat != D3DFMT_UNKNOWN) {
+        buffer->hasDepth_ = true;
+        const GLenum internal = DepthInternalFormat(depthFormat);
+        buffer->depth_ = MakeRenderbuffer(internal, sampleCount, width, height);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER,
+                                  internal == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, buffer->depth_.name());
+    }
+    bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete && sampleCount > 0) {
+        buffer->resolveColor_ = MakeRenderbuffer(GL_RGBA8, 0, width, height);
+        buffer->resolveFramebuffer_ = GlObject(GlKind::Framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer->resolveFramebuffer_.name());
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  buffer->resolveColor_.name());
+        complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    return complete ? std::move(buffer) : nullptr;
+}
+
+GLuint BackBuffer::Resolve(GlStateCache& gl)
+{
+    if (resolveFramebuffer_.name() == 0) {
+        return framebuffer_.name();
+    }
+    const auto w = static_cast<GLint>(width_);
+    const auto h = static_cast<GLint>(height_);
+    gl.Enable(GL_SCISSOR_TEST, false);  // blits honour the scissor test
+    gl.BindReadFramebuffer(framebuffer_.name());
+    gl.BindDrawFramebuffer(resolveFramebuffer_.name());
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return resolveFramebuffer_.name();
+}
+
+void BackBuffer::BlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHeight)
+{
+    const GLuint source = Resolve(gl);
+    gl.Enable(GL_SCISSOR_TEST, false);
+    gl.BindReadFramebuffer(source);
+    gl.BindDrawFramebuffer(0);
+    const bool sameSize = windowWidth == width_ && windowHeight == height_;
+    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0,
+                      static_cast<GLint>(windowWidth), static_cast<GLint>(windowHeight), GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+}
+
+void BackBuffer::Read(GlStateCache& gl, std::vector<DWORD>& argb)
+{
+    const GLuint source = Resolve(gl);
+    gl.BindReadFramebuffer(source);
+    const std::size_t rowTexels = width_;
+    argb.resize(rowTexels * height_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    // BGRA bytes read as little-endian DWORDs are 0xAARRGGBB.
+    glReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_BGRA, GL_UNSIGNED_BYTE,
+                 argb.data());
+    // GL's first row is the bottom one; callers want the top one first.
+    for (std::size_t top = 0, bottom = height_ - 1u; top < bottom; ++top, --bottom) {
+        std::swap_ranges(argb.begin() + static_cast<std::ptrdiff_t>(top * rowTexels),
+                         argb.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowTexels),
+                         argb.begin() + static_cast<std::ptrdiff_t>(bottom * rowTexels));
+    }
+}
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,13 @@
+// Direct3DCreate9: the windowed Direct3D object, over the Win32 layer's SDL windows. Built
+// only together with that layer.
+#include "direct3d9.h"
+
+#include <sdl_window_access.h>
+
+IDirect3D9* Direct3DCreate9(UINT sdkVersion)
+{
+    if (sdkVersion != D3D_SDK_VERSION) {
+        return nullptr;
+    }
+    return vellmora::d3d9::Direct3D9::CreateWindowed(&vellmora::win32::SdlWindowFromHandle);
+}

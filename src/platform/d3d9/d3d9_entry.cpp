@@ -1,0 +1,61 @@
+// The exported free functions of the Direct3D layer other than Direct3DCreate9: headless
+// creation, back buffer readback and the GL interop of the D3DX half.
+#include "device.h"
+#include "direct3d9.h"
+#include "texture.h"
+
+#include <d3d9_gl_interop.h>
+#include <d3d9_headless.h>
+
+namespace vellmora::d3d9 {
+
+IDirect3D9* CreateHeadlessDirect3D9(UINT width, UINT height)
+{
+    return Direct3D9::CreateHeadless(width, height);
+}
+
+HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& argb, UINT& width, UINT& height)
+{
+    auto* ours = dynamic_cast<Device*>(device);
+    if (ours == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return ours->ReadBack(argb, width, height);
+}
+
+int AttributeLocation(BYTE usage, BYTE usageIndex)
+{
+    switch (usage) {
+    case D3DDECLUSAGE_POSITION: return usageIndex == 0 ? 0 : -1;
+    case D3DDECLUSAGE_NORMAL: return usageIndex == 0 ? 1 : -1;
+    case D3DDECLUSAGE_TEXCOORD: return usageIndex < 8 ? 2 + usageIndex : -1;
+    case D3DDECLUSAGE_COLOR: return usageIndex < 2 ? 10 + usageIndex : -1;
+    case D3DDECLUSAGE_TANGENT: return usageIndex == 0 ? 12 : -1;
+    case D3DDECLUSAGE_BINORMAL: return usageIndex == 0 ? 13 : -1;
+    case D3DDECLUSAGE_BLENDWEIGHT: return usageIndex == 0 ? 14 : -1;
+    case D3DDECLUSAGE_BLENDINDICES: return usageIndex == 0 ? 15 : -1;
+    default: return -1;
+    }
+}
+
+void MakeDeviceCurrent(IDirect3DDevice9* device)
+{
+    if (auto* ours = dynamic_cast<Device*>(device)) {
+        ours->MakeCurrent();
+    }
+}
+
+void InvalidateGLStateCache(IDirect3DDevice9* device)
+{
+    if (auto* ours = dynamic_cast<Device*>(device)) {
+        ours->InvalidateGLStateCache();
+    }
+}
+
+unsigned GLTextureName(IDirect3DBaseTexture9* texture)
+{
+    const auto* ours = dynamic_cast<Texture*>(texture);
+    return ours != nullptr ? ours->glName() : 0u;
+}
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,301 @@
+#include "device.h"
+
+#include "d3d9_conventions.h"
+#include "direct3d9.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace vellmora::d3d9 {
+
+namespace {
+
+bool IsBackBufferFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8;
+}
+
+bool IsDepthFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D16;
+}
+
+bool IsInterval(UINT interval)
+{
+    return interval == D3DPRESENT_INTERVAL_DEFAULT || interval == D3DPRESENT_INTERVAL_ONE ||
+           interval == D3DPRESENT_INTERVAL_IMMEDIATE;
+}
+
+HRESULT ValidatePresentParameters(const D3DPRESENT_PARAMETERS& p, const GlCapabilities& caps)
+{
+    const bool formatOk = IsBackBufferFormat(p.BackBufferFormat) || (p.Windowed && p.BackBufferFormat == D3DFMT_UNKNOWN);
+    const bool swapOk = p.SwapEffect >= D3DSWAPEFFECT_DISCARD && p.SwapEffect <= D3DSWAPEFFECT_COPY;
+    const bool depthOk = !p.EnableAutoDepthStencil || IsDepthFormat(p.AutoDepthStencilFormat);
+    if (!formatOk || !swapOk || !depthOk || p.BackBufferCount > 3 || !IsInterval(p.PresentationInterval)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (p.MultiSampleType == D3DMULTISAMPLE_NONE) {
+        return p.MultiSampleQuality == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+    DWORD colorLevels = 0;
+    DWORD depthLevels = 1;
+    if (FAILED(CheckMultiSample(caps, D3DFMT_A8R8G8B8, p.MultiSampleType, &colorLevels)) ||
+        (p.EnableAutoDepthStencil &&
+         FAILED(CheckMultiSample(caps, p.AutoDepthStencilFormat, p.MultiSampleType, &depthLevels))) ||
+        p.MultiSampleQuality >= std::min(colorLevels, depthLevels)) {
+        return D3DERR_INVALIDCALL;
+    }
+    return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT Device::Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, DWORD behaviorFlags,
+                       D3DPRESENT_PARAMETERS& params, IDirect3DDevice9** out)
+{
+    RefPtr<Device> device = RefPtr<Device>::Adopt(new Device(direct3d, std::move(context), behaviorFlags));
+    if (!device->MakeCurrent()) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    const GlCapabilities& caps = direct3d->capabilities();
+    device->samplers_ = std::make_unique<SamplerStates>(caps.anisotropic, caps.maxAnisotropy);
+    const HRESULT hr = device->ApplyPresentParameters(params);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    device->ResetDeviceState();
+    *out = device.Detach();
+    return D3D_OK;
+}
+
+Device::Device(Direct3D9* direct3d, std::unique_ptr<GlContext> context, DWORD behaviorFlags)
+    : direct3d_(RefPtr<Direct3D9>::Share(direct3d)), context_(std::move(context)), behaviorFlags_(behaviorFlags)
+{
+}
+
+Device::~Device()
+{
+    // The GL objects held by members go before the context, which must be current for them.
+    context_->MakeCurrent();
+}
+
+bool Device::MakeCurrent()
+{
+    return context_->MakeCurrent();
+}
+
+const GlCapabilities& Device::capabilities() const
+{
+    return direct3d_->capabilities();
+}
+
+HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS& params)
+{
+    const HRESULT valid = ValidatePresentParameters(params, capabilities());
+    if (FAILED(valid)) {
+        return valid;
+    }
+    UINT width = params.BackBufferWidth;
+    UINT height = params.BackBufferHeight;
+    if (width == 0 || height == 0) {
+        UINT drawableWidth = 0;
+        UINT drawableHeight = 0;
+        context_->DrawableSize(drawableWidth, drawableHeight);
+        width = width == 0 ? drawableWidth : width;
+        height = height == 0 ? drawableHeight : height;
+    }
+    const UINT samples = params.MultiSampleType == D3DMULTISAMPLE_NONE ? 0u : static_cast<UINT>(params.MultiSampleType);
+    const D3DFORMAT depth = params.EnableAutoDepthStencil ? params.AutoDepthStencilFormat : D3DFMT_UNKNOWN;
+    auto backBuffer = BackBuffer::Create(width, height, samples, depth);
+    if (!backBuffer) {
+        return width == 0 || height == 0 ? D3DERR_INVALIDCALL : D3DERR_NOTAVAILABLE;
+    }
+    backBuffer_ = std::move(backBuffer);
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
+    if (params.BackBufferFormat == D3DFMT_UNKNOWN) {
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    }
+    params.BackBufferCount = std::max(1u, params.BackBufferCount);
+    params_ = params;
+    context_->SetSwapInterval(params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    return D3D_OK;
+}
+
+void Device::ResetDeviceState()
+{
+    renderStates_.ResetToDefaults(params_.EnableAutoDepthStencil != FALSE);
+    samplers_->ResetToDefaults();
+    textures_.fill(nullptr);
+    declaration_ = nullptr;
+    streams_.fill(StreamSource{});
+    indices_ = nullptr;
+    inScene_ = false;
+    InvalidateGLStateCache();
+}
+
+void Device::InvalidateGLStateCache()
+{
+    if (!MakeCurrent()) {
+        return;
+    }
+    ApplyDirect3DConventions();
+    gl_.Invalidate();
+    renderStates_.MarkAllDirty();
+    samplers_->MarkBindingsDirty();
+    dirtyTextures_ = (1u << kMaxTextureStages) - 1;
+    vertexInputDirty_ = true;
+}
+
+Device::Cooperation Device::UpdateCooperation()
+{
+    SDL_Window* window = context_->Window();
+    if (params_.Windowed || window == nullptr) {
+        return cooperation_;
+    }
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    const bool away = (flags & SDL_WINDOW_MINIMIZED) != 0 || (flags & SDL_WINDOW_INPUT_FOCUS) == 0;
+    if (cooperation_ == Cooperation::Ready && away) {
+        cooperation_ = Cooperation::Lost;
+    } else if (cooperation_ == Cooperation::Lost && !away) {
+        cooperation_ = Cooperation::NotReset;
+    }
+    return cooperation_;
+}
+
+HRESULT Device::TestCooperativeLevel()
+{
+    switch (UpdateCooperation()) {
+    case Cooperation::Ready: return D3D_OK;
+    case Cooperation::Lost: return D3DERR_DEVICELOST;
+    case Cooperation::NotReset: return D3DERR_DEVICENOTRESET;
+    }
+    return D3DERR_DEVICELOST;
+}
+
+HRESULT Device::GetDeviceCaps(D3DCAPS9* caps)
+{
+    if (caps == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    const GlCapabilities& gl = capabilities();
+    *caps = D3DCAPS9{};
+    caps->DeviceType = D3DDEVTYPE_HAL;
+    caps->AdapterOrdinal = D3DADAPTER_DEFAULT;
+    caps->RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_SCISSORTEST;
+    if (gl.anisotropic && gl.maxAnisotropy > 1.0f) {
+        caps->RasterCaps |= D3DPRASTERCAPS_ANISOTROPY;
+    }
+    caps->MaxTextureWidth = static_cast<DWORD>(gl.maxTextureSize);
+    caps->MaxTextureHeight = static_cast<DWORD>(gl.maxTextureSize);
+    caps->MaxAnisotropy = gl.anisotropic ? static_cast<DWORD>(gl.maxAnisotropy) : 1u;
+    caps->MaxPrimitiveCount = 0xFFFFFu;
+    caps->MaxVertexIndex = 0xFFFFFFu;
+    caps->MaxStreams = kMaxStreams;
+    caps->MaxStreamStride = 2048;
+    caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
+    caps->MaxVertexShaderConst = 256;
+    caps->PixelShaderVersion = D3DPS_VERSION(3, 0);
+    caps->NumSimultaneousRTs = 1;
+    return D3D_OK;
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters)
+{
+    if (presentationParameters == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    inScene_ = false;
+    if (UpdateCooperation() == Cooperation::Lost) {
+        return D3DERR_DEVICELOST;
+    }
+    if (!MakeCurrent()) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    D3DPRESENT_PARAMETERS params = *presentationParameters;
+    const HRESULT hr = ApplyPresentParameters(params);
+    if (FAILED(hr)) {
+        // As in D3D9, a device whose reset failed can only be reset again.
+        cooperation_ = Cooperation::NotReset;
+        return hr;
+    }
+    *presentationParameters = params;
+    ResetDeviceState();
+    cooperation_ = Cooperation::Ready;
+    return D3D_OK;
+}
+
+HRESULT Device::BeginScene()
+{
+    if (UpdateCooperation() != Cooperation::Ready) {
+        return D3DERR_DEVICELOST;
+    }
+    if (inScene_) {
+        return D3DERR_INVALIDCALL;
+    }
+    inScene_ = true;
+    return D3D_OK;
+}
+
+HRESULT Device::EndScene()
+{
+    if (!inScene_) {
+        return D3DERR_INVALIDCALL;
+    }
+    inScene_ = false;
+    return D3D_OK;
+}
+
+HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void*)
+{
+    if (sourceRect != nullptr || destRect != nullptr || destWindowOverride != nullptr || inScene_) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (UpdateCooperation() != Cooperation::Ready) {
+        return D3DERR_DEVICELOST;
+    }
+    if (!MakeCurrent()) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    if (context_->Window() != nullptr) {
+        UINT width = 0;
+        UINT height = 0;
+        context_->DrawableSize(width, height);
+        backBuffer_->BlitToWindow(gl_, width, height);
+        context_->Swap();
+    } else {
+        backBuffer_->Resolve(gl_);
+    }
+    renderStates_.MarkAllDirty();
+    return D3D_OK;
+}
+
+HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
+{
+    if (viewport == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *viewport = D3DVIEWPORT9{0, 0, backBuffer_->width(), backBuffer_->height(), 0.0f, 1.0f};
+    return D3D_OK;
+}
+
+HRESULT Device::ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height)
+{
+    if (!MakeCurrent()) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    backBuffer_->Read(gl_, argb);
+    if (params_.BackBufferFormat == D3DFMT_X8R8G8B8) {
+        // The X channel has no meaning; report opaque pixels.
+        for (DWORD& pixel : argb) {
+            pixel |= 0xFF000000u;
+        }
+    }
+    width = backBuffer_->width();
+    height = backBuffer_->height();
+    renderStates_.MarkAllDirty();
+    return D3D_OK;
+}
+
+}  // namespace vellmora::d3d9

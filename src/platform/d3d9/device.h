@@ -1,0 +1,116 @@
+// IDirect3DDevice9 over one OpenGL context. Split over device.cpp (life cycle, presentation,
+// loss), device_state.cpp (states and textures) and device_draw.cpp (input, clears, draws).
+#pragma once
+
+#include "back_buffer.h"
+#include "com_object.h"
+#include "gl_capabilities.h"
+#include "gl_context.h"
+#include "gl_state_cache.h"
+#include "render_states.h"
+#include "sampler_states.h"
+#include "vertex_array_cache.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vellmora::d3d9 {
+
+class Direct3D9;
+class IndexBuffer;
+class Texture;
+class VertexDeclaration;
+
+class Device final : public ComObject<IDirect3DDevice9> {
+public:
+    // Takes the context; params get the chosen back buffer size and format written back.
+    static HRESULT Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, DWORD behaviorFlags,
+                          D3DPRESENT_PARAMETERS& params, IDirect3DDevice9** out);
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) override;
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                    const void* dirtyRegion) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, HANDLE* sharedHandle) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** vertexBuffer,
+                               HANDLE* sharedHandle) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** declaration) override;
+
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+    HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* streamData, UINT offsetInBytes,
+                            UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* indexData) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVertexIndex, UINT minVertexIndex,
+                                 UINT numVertices, UINT startIndex, UINT primitiveCount) override;
+
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+
+    // For the layer's own objects and the interop functions.
+    bool MakeCurrent();
+    const GlCapabilities& capabilities() const;
+    std::uint64_t NextSerial() { return ++lastSerial_; }
+    // Binds a texture on unit 0 for creation or upload; stage 0 is re-bound before the next draw.
+    void BindTextureForUpload(GLuint texture);
+    void Forget(const Texture* texture);
+    void Forget(const VertexDeclaration* declaration);
+    void Forget(const VertexBuffer* buffer);
+    void Forget(const IndexBuffer* buffer);
+    void InvalidateGLStateCache();
+    HRESULT ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height);
+    std::size_t vertexArrayCount() const { return vertexArrays_.size(); }
+
+private:
+    enum class Cooperation { Ready, Lost, NotReset };
+
+    Device(Direct3D9* direct3d, std::unique_ptr<GlContext> context, DWORD behaviorFlags);
+    ~Device() override;
+
+    // Validates params and (re)builds the back buffer; writes the chosen size and format back.
+    HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS& params);
+    void ResetDeviceState();
+    Cooperation UpdateCooperation();
+    bool PrepareDraw(INT& firstVertex);
+    void FlushTextures();
+
+    // Declared first: released last, after every GL object below.
+    RefPtr<Direct3D9> direct3d_;
+    std::unique_ptr<GlContext> context_;
+    DWORD behaviorFlags_;
+    D3DPRESENT_PARAMETERS params_{};
+    GlStateCache gl_;
+    std::unique_ptr<BackBuffer> backBuffer_;
+    std::unique_ptr<SamplerStates> samplers_;
+    RenderStates renderStates_;
+    VertexArrayCache vertexArrays_;
+
+    std::array<Texture*, kMaxTextureStages> textures_{};
+    std::uint32_t dirtyTextures_ = 0;
+    VertexDeclaration* declaration_ = nullptr;
+    std::array<StreamSource, kMaxStreams> streams_{};
+    IndexBuffer* indices_ = nullptr;
+    bool vertexInputDirty_ = true;
+    INT firstVertexShift_ = 0;
+
+    Cooperation cooperation_ = Cooperation::Ready;
+    bool inScene_ = false;
+    std::uint64_t lastSerial_ = 0;
+};
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,231 @@
+// Vertex input, clears and draws of the device.
+#include "device.h"
+#include "d3d9_util.h"
+#include "index_buffer.h"
+#include "vertex_buffer.h"
+#include "vertex_declaration.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace vellmora::d3d9 {
+
+namespace {
+
+// Whether vertices [first, first + count) of every stream the declaration reads lie inside
+// their buffers.
+bool VerticesInside(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+                    std::int64_t first, std::int64_t count)
+{
+    if (first < 0) {
+        return false;
+    }
+    for (std::uint32_t m = declaration.streamMask(); m != 0; m &= m - 1) {
+        const auto index = static_cast<std::size_t>(std::countr_zero(m));
+        const StreamSource& s = streams[index];
+        const std::int64_t end = static_cast<std::int64_t>(s.offset) + (first + count - 1) * s.stride +
+                                 declaration.extent(index);
+        if (s.buffer == nullptr || end > static_cast<std::int64_t>(s.buffer->storage().length())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+{
+    auto* ours = dynamic_cast<VertexDeclaration*>(declaration);
+    if (declaration != nullptr && ours == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (declaration_ != ours) {
+        declaration_ = ours;
+        vertexInputDirty_ = true;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* streamData, UINT offsetInBytes, UINT stride)
+{
+    auto* ours = dynamic_cast<VertexBuffer*>(streamData);
+    if (streamNumber >= kMaxStreams || (streamData != nullptr && (ours == nullptr || stride == 0))) {
+        return D3DERR_INVALIDCALL;
+    }
+    StreamSource& s = streams_[streamNumber];
+    if (s.buffer != ours || s.offset != offsetInBytes || s.stride != stride) {
+        s = StreamSource{ours, offsetInBytes, stride};
+        vertexInputDirty_ = true;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::SetIndices(IDirect3DIndexBuffer9* indexData)
+{
+    auto* ours = dynamic_cast<IndexBuffer*>(indexData);
+    if (indexData != nullptr && ours == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    indices_ = ours;
+    return D3D_OK;
+}
+
+bool Device::PrepareDraw(INT& firstVertex)
+{
+    if (!MakeCurrent()) {
+        return false;
+    }
+    if (vertexInputDirty_) {
+        if (!vertexArrays_.Bind(*declaration_, streams_, gl_, firstVertexShift_)) {
+            return false;
+        }
+        vertexInputDirty_ = false;
+    }
+    firstVertex = firstVertexShift_;
+    const auto w = static_cast<GLsizei>(backBuffer_->width());
+    const auto h = static_cast<GLsizei>(backBuffer_->height());
+    gl_.BindDrawFramebuffer(backBuffer_->framebuffer());
+    gl_.Viewport(0, 0, w, h);
+    gl_.Scissor(0, 0, w, h);
+    renderStates_.Flush(gl_);
+    samplers_->Flush(gl_);
+    FlushTextures();
+    return true;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount)
+{
+    GLenum mode = 0;
+    UINT vertexCount = 0;
+    if (!PrimitiveOf(primitiveType, primitiveCount, mode, vertexCount) || declaration_ == nullptr ||
+        !VerticesInside(*declaration_, streams_, startVertex, vertexCount)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (cooperation_ != Cooperation::Ready) {
+        return D3D_OK;  // a lost device drops draws
+    }
+    INT shift = 0;
+    if (!PrepareDraw(shift)) {
+        return D3DERR_INVALIDCALL;
+    }
+    glDrawArrays(mode, static_cast<GLint>(startVertex) + shift, static_cast<GLsizei>(vertexCount));
+    return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVertexIndex, UINT minVertexIndex,
+                                     UINT numVertices, UINT startIndex, UINT primitiveCount)
+{
+    GLenum mode = 0;
+    UINT indexCount = 0;
+    if (!PrimitiveOf(primitiveType, primitiveCount, mode, indexCount) || declaration_ == nullptr ||
+        indices_ == nullptr || numVertices == 0 ||
+        !VerticesInside(*declaration_, streams_, static_cast<std::int64_t>(baseVertexIndex) + minVertexIndex,
+                        numVertices)) {
+        return D3DERR_INVALIDCALL;
+    }
+    const std::uint64_t indexEnd = (static_cast<std::uint64_t>(startIndex) + indexCount) * indices_->indexSize();
+    if (indexEnd > indices_->storage().length()) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (cooperation_ != Cooperation::Ready) {
+        return D3D_OK;
+    }
+    INT shift = 0;
+    if (!PrepareDraw(shift)) {
+        return D3DERR_INVALIDCALL;
+    }
+    gl_.BindElementBuffer(indices_->storage().name());
+    const auto offset = static_cast<std::uintptr_t>(startIndex) * indices_->indexSize();
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), indices_->indexType(),
+                             reinterpret_cast<const void*>(offset), baseVertexIndex + shift);
+    return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
+    const DWORD known = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+    const bool needsDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
+    const bool stencilOk = (flags & D3DCLEAR_STENCIL) == 0 || params_.AutoDepthStencilFormat == D3DFMT_D24S8;
+    if (flags == 0 || (flags & ~known) != 0 || (count > 0 && rects == nullptr) ||
+        (needsDepth && !backBuffer_->hasDepth()) || !stencilOk || !(z >= 0.0f && z <= 1.0f)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (!MakeCurrent()) {
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        float rgba[4];
+        ColorToFloats(color, rgba);
+        gl_.ClearColor(rgba);
+        gl_.ColorMask(0xFu);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        gl_.ClearDepth(z);
+        gl_.DepthMask(true);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        gl_.ClearStencil(static_cast<GLint>(stencil & 0xFFu));
+        gl_.StencilMask(0xFFu);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    const auto w = static_cast<LONG>(backBuffer_->width());
+    const auto h = static_cast<LONG>(backBuffer_->height());
+    gl_.BindDrawFramebuffer(backBuffer_->framebuffer());
+    if (count == 0) {
+        gl_.Enable(GL_SCISSOR_TEST, false);
+        glClear(mask);
+    } else {
+        gl_.Enable(GL_SCISSOR_TEST, true);
+        for (DWORD i = 0; i < count; ++i) {
+            // D3D rectangles count rows from the top, GL scissor boxes from the bottom.
+            const LONG x1 = std::clamp(rects[i].x1, 0, w);
+            const LONG x2 = std::clamp(rects[i].x2, 0, w);
+            const LONG y1 = std::clamp(rects[i].y1, 0, h);
+            const LONG y2 = std::clamp(rects[i].y2, 0, h);
+            if (x1 < x2 && y1 < y2) {
+                gl_.Scissor(x1, h - y2, x2 - x1, y2 - y1);
+                glClear(mask);
+            }
+        }
+    }
+    // The masks and scissor set here are not the device's render states; restore them.
+    renderStates_.MarkAllDirty();
+    return D3D_OK;
+}
+
+void Device::Forget(const VertexDeclaration* declaration)
+{
+    if (declaration_ == declaration) {
+        declaration_ = nullptr;
+    }
+    MakeCurrent();
+    gl_.ForgetVertexArray();
+    vertexArrays_.Forget(declaration->serial());
+    vertexInputDirty_ = true;
+}
+
+void Device::Forget(const VertexBuffer* buffer)
+{
+    for (auto& s : streams_) {
+        if (s.buffer == buffer) {
+            s = StreamSource{};
+        }
+    }
+    gl_.ForgetVertexArray();
+    vertexArrays_.Forget(buffer->serial());
+    vertexInputDirty_ = true;
+}
+
+void Device::Forget(const IndexBuffer* buffer)
+{
+    if (indices_ == buffer) {
+        indices_ = nullptr;
+    }
+    gl_.ForgetElementBuffer();
+}
+
+}  // namespace vellmora::d3d9

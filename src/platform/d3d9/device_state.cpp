@@ -1,0 +1,71 @@
+// Render states, sampler states and texture bindings of the device.
+#include "device.h"
+#include "texture.h"
+
+#include <bit>
+
+namespace vellmora::d3d9 {
+
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    return renderStates_.Set(state, value);
+}
+
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
+{
+    return renderStates_.Get(state, value);
+}
+
+HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
+{
+    return samplers_->Set(sampler, type, value);
+}
+
+HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value)
+{
+    return samplers_->Get(sampler, type, value);
+}
+
+HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
+{
+    if (stage >= kMaxTextureStages) {
+        return D3DERR_INVALIDCALL;
+    }
+    auto* ours = dynamic_cast<Texture*>(texture);
+    if (texture != nullptr && ours == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (textures_[stage] != ours) {
+        textures_[stage] = ours;
+        dirtyTextures_ |= 1u << stage;
+    }
+    return D3D_OK;
+}
+
+void Device::BindTextureForUpload(GLuint texture)
+{
+    gl_.BindTexture(0, texture);
+    dirtyTextures_ |= 1u;
+}
+
+void Device::FlushTextures()
+{
+    while (dirtyTextures_ != 0) {
+        const auto stage = static_cast<unsigned>(std::countr_zero(dirtyTextures_));
+        dirtyTextures_ &= dirtyTextures_ - 1;
+        gl_.BindTexture(stage, textures_[stage] != nullptr ? textures_[stage]->glName() : 0u);
+    }
+}
+
+void Device::Forget(const Texture* texture)
+{
+    for (unsigned stage = 0; stage < kMaxTextureStages; ++stage) {
+        if (textures_[stage] == texture) {
+            textures_[stage] = nullptr;
+            dirtyTextures_ |= 1u << stage;
+        }
+    }
+    gl_.ForgetTexture(texture->glName());
+}
+
+}  // namespace vellmora::d3d9

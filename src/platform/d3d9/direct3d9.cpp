@@ -1,0 +1,166 @@
+#include "direct3d9.h"
+
+#include "device.h"
+#include "sdl_gl_context.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace vellmora::d3d9 {
+
+namespace {
+
+constexpr DWORD kVertexProcessing =
+    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
+
+bool ValidBehaviorFlags(DWORD flags)
+{
+    const DWORD processing = flags & kVertexProcessing;
+    const bool oneProcessing = processing != 0 && (processing & (processing - 1)) == 0;
+    const bool pureOk = (flags & D3DCREATE_PUREDEVICE) == 0 || processing == D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    const DWORD known = kVertexProcessing | D3DCREATE_PUREDEVICE | D3DCREATE_FPU_PRESERVE | D3DCREATE_MULTITHREADED;
+    return oneProcessing && pureOk && (flags & ~known) == 0;
+}
+
+// Reads the capabilities through a hidden window, since no device window exists yet.
+bool ProbeSdl(GlCapabilities& caps)
+{
+    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (probe == nullptr) {
+        return false;
+    }
+    bool ok = false;
+    if (auto context = SdlGlContext::Create(probe); context && context->MakeCurrent()) {
+        ok = QueryGlCapabilities(caps);
+    }
+    SDL_DestroyWindow(probe);
+    return ok;
+}
+
+bool ProbeEgl(EGLDisplay display, GlCapabilities& caps)
+{
+    auto context = EglContext::Create(display, 1, 1);
+    return context && context->MakeCurrent() && QueryGlCapabilities(caps);
+}
+
+}  // namespace
+
+HRESULT CheckMultiSample(const GlCapabilities& caps, D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD* qualityLevels)
+{
+    const std::vector<int>* counts = caps.SamplesFor(format);
+    if (counts == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    bool supported = type == D3DMULTISAMPLE_NONE;
+    if (type >= D3DMULTISAMPLE_2_SAMPLES && type <= D3DMULTISAMPLE_16_SAMPLES) {
+        supported = std::find(counts->begin(), counts->end(), static_cast<int>(type)) != counts->end();
+    }
+    if (qualityLevels != nullptr) {
+        *qualityLevels = supported ? 1u : 0u;
+    }
+    return supported ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+Direct3D9* Direct3D9::CreateWindowed(WindowLookup lookup)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return nullptr;
+    }
+    RefPtr<Direct3D9> d3d = RefPtr<Direct3D9>::Adopt(new Direct3D9());
+    d3d->sdlVideo_ = true;
+    d3d->lookup_ = lookup;
+    if (!ProbeSdl(d3d->capabilities_) || !d3d->capabilities_.clipControl) {
+        return nullptr;
+    }
+    return d3d.Detach();
+}
+
+Direct3D9* Direct3D9::CreateHeadless(UINT width, UINT height)
+{
+    if (width == 0 || height == 0) {
+        return nullptr;
+    }
+    RefPtr<Direct3D9> d3d = RefPtr<Direct3D9>::Adopt(new Direct3D9());
+    d3d->egl_ = SurfacelessDisplay();
+    d3d->headlessWidth_ = width;
+    d3d->headlessHeight_ = height;
+    if (d3d->egl_ == EGL_NO_DISPLAY || !ProbeEgl(d3d->egl_, d3d->capabilities_) || !d3d->capabilities_.clipControl) {
+        return nullptr;
+    }
+    return d3d.Detach();
+}
+
+Direct3D9::~Direct3D9()
+{
+    if (sdlVideo_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+HRESULT Direct3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
+{
+    if (adapter != D3DADAPTER_DEFAULT || mode == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (lookup_ == nullptr) {
+        *mode = D3DDISPLAYMODE{headlessWidth_, headlessHeight_, 60, D3DFMT_X8R8G8B8};
+        return D3D_OK;
+    }
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    *mode = D3DDISPLAYMODE{static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h),
+                           static_cast<UINT>(desktop.refresh_rate), D3DFMT_X8R8G8B8};
+    return D3D_OK;
+}
+
+HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat, BOOL,
+                                              D3DMULTISAMPLE_TYPE multiSampleType, DWORD* qualityLevels)
+{
+    if (adapter != D3DADAPTER_DEFAULT || deviceType != D3DDEVTYPE_HAL) {
+        return D3DERR_INVALIDCALL;
+    }
+    return CheckMultiSample(capabilities_, surfaceFormat, multiSampleType, qualityLevels);
+}
+
+HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
+                                D3DPRESENT_PARAMETERS* presentationParameters,
+                                IDirect3DDevice9** returnedDeviceInterface)
+{
+    if (returnedDeviceInterface == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *returnedDeviceInterface = nullptr;
+    if (adapter != D3DADAPTER_DEFAULT || presentationParameters == nullptr || !ValidBehaviorFlags(behaviorFlags)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (deviceType != D3DDEVTYPE_HAL) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    std::unique_ptr<GlContext> context;
+    if (lookup_ == nullptr) {
+        context = EglContext::Create(egl_, headlessWidth_, headlessHeight_);
+    } else {
+        HWND window = presentationParameters->hDeviceWindow != nullptr ? presentationParameters->hDeviceWindow
+                                                                       : focusWindow;
+        SDL_Window* sdlWindow = window != nullptr ? lookup_(window) : nullptr;
+        if (sdlWindow == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
+        context = SdlGlContext::Create(sdlWindow);
+    }
+    if (!context) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    D3DPRESENT_PARAMETERS params = *presentationParameters;
+    const HRESULT hr = Device::Create(this, std::move(context), behaviorFlags, params, returnedDeviceInterface);
+    if (SUCCEEDED(hr)) {
+        *presentationParameters = params;
+    }
+    return hr;
+}
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,25 @@
+// The OpenGL context a device renders with: an EGL surfaceless one for headless devices or
+// an SDL one on the device window.
+#pragma once
+
+#include <d3d9types.h>
+
+struct SDL_Window;
+
+namespace vellmora::d3d9 {
+
+class GlContext {
+public:
+    virtual ~GlContext() = default;
+    // Makes the context current on the calling thread; cheap when it already is.
+    virtual bool MakeCurrent() = 0;
+    // Size of what Present shows into; the headless size for surfaceless contexts.
+    virtual void DrawableSize(UINT& width, UINT& height) = 0;
+    // Shows the default framebuffer; nothing for surfaceless contexts.
+    virtual void Swap() = 0;
+    virtual void SetSwapInterval(int interval) = 0;
+    // The window presented into, or null.
+    virtual SDL_Window* Window() = 0;
+};
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,61 @@
+#include "gpu_buffer.h"
+
+namespace vellmora::d3d9 {
+
+bool IsBufferPool(D3DPOOL pool)
+{
+    return pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED || pool == D3DPOOL_SYSTEMMEM;
+}
+
+GpuBuffer::GpuBuffer(UINT length, DWORD usage)
+    : bytes_(length), buffer_(GlKind::Buffer), usage_((usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW)
+{
+    // The copy-write target is not part of any vertex array's state.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), bytes_.data(), usage_);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+HRESULT GpuBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
+{
+    if (data == nullptr || locked_ || offset > bytes_.size()) {
+        return D3DERR_INVALIDCALL;
+    }
+    const UINT available = static_cast<UINT>(bytes_.size()) - offset;
+    if (size == 0) {
+        size = available;
+    }
+    if (size > available) {
+        return D3DERR_INVALIDCALL;
+    }
+    locked_ = true;
+    lockOffset_ = offset;
+    lockSize_ = size;
+    lockFlags_ = flags;
+    *data = bytes_.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT GpuBuffer::Unlock()
+{
+    if (!locked_) {
+        return D3DERR_INVALIDCALL;
+    }
+    locked_ = false;
+    if ((lockFlags_ & D3DLOCK_READONLY) != 0 || lockSize_ == 0) {
+        return D3D_OK;
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
+    if ((lockFlags_ & D3DLOCK_DISCARD) != 0) {
+        // Orphans the old storage so that draws still reading it do not stall the upload.
+        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), nullptr, usage_);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data());
+    } else {
+        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(lockOffset_), static_cast<GLsizeiptr>(lockSize_),
+                        bytes_.data() + lockOffset_);
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return D3D_OK;
+}
+
+}  // namespace vellmora::d3d9

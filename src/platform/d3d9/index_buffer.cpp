@@ -1,0 +1,46 @@
+#include "index_buffer.h"
+
+#include "device.h"
+
+namespace vellmora::d3d9 {
+
+HRESULT IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** out)
+{
+    if (out == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *out = nullptr;
+    const UINT indexSize = format == D3DFMT_INDEX16 ? 2u : format == D3DFMT_INDEX32 ? 4u : 0u;
+    if (indexSize == 0 || length < indexSize || !IsBufferPool(pool) || !device->MakeCurrent()) {
+        return D3DERR_INVALIDCALL;
+    }
+    *out = new IndexBuffer(device, length, usage, indexSize);
+    return D3D_OK;
+}
+
+IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, UINT indexSize)
+    : device_(RefPtr<Device>::Share(device)), storage_(length, usage), indexSize_(indexSize)
+{
+}
+
+IndexBuffer::~IndexBuffer()
+{
+    device_->MakeCurrent();
+    device_->Forget(this);
+}
+
+HRESULT IndexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags)
+{
+    return storage_.Lock(offsetToLock, sizeToLock, data, flags);
+}
+
+HRESULT IndexBuffer::Unlock()
+{
+    if (!device_->MakeCurrent()) {
+        return D3DERR_INVALIDCALL;
+    }
+    return storage_.Unlock();
+}
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,157 @@
+#include "sampler_states.h"
+
+#include "d3d9_util.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace vellmora::d3d9 {
+
+namespace {
+
+bool IsValidValue(D3DSAMPLERSTATETYPE type, DWORD value)
+{
+    switch (type) {
+    case D3DSAMP_ADDRESSU:
+    case D3DSAMP_ADDRESSV:
+    case D3DSAMP_ADDRESSW: return AddressModeOf(value).has_value();
+    case D3DSAMP_MAGFILTER:
+    case D3DSAMP_MINFILTER: return value >= D3DTEXF_POINT && value <= D3DTEXF_ANISOTROPIC;
+    case D3DSAMP_MIPFILTER: return value <= D3DTEXF_LINEAR;
+    case D3DSAMP_MAXANISOTROPY: return value >= 1;
+    default: return true;
+    }
+}
+
+GLint MinFilterOf(DWORD minFilter, DWORD mipFilter)
+{
+    const bool linear = minFilter != D3DTEXF_POINT;
+    switch (mipFilter) {
+    case D3DTEXF_NONE: return linear ? GL_LINEAR : GL_NEAREST;
+    case D3DTEXF_POINT: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    default: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+}
+
+}  // namespace
+
+SamplerStates::SamplerStates(bool anisotropic, float maxAnisotropy)
+    : anisotropic_(anisotropic), maxAnisotropy_(maxAnisotropy)
+{
+    for (auto& sampler : samplers_) {
+        sampler = GlObject(GlKind::Sampler);
+    }
+    ResetToDefaults();
+    // What a fresh GL sampler object holds, so that the first flush sets only what differs.
+    const Applied glDefaults{{GL_REPEAT, GL_REPEAT, GL_REPEAT}, GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, {0, 0, 0, 0},
+                             0.0f, -1000.0f, 1.0f};
+    applied_.fill(glDefaults);
+}
+
+void SamplerStates::ResetToDefaults()
+{
+    for (auto& values : values_) {
+        values.fill(0);
+        values[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
+        values[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
+        values[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+        values[D3DSAMP_BORDERCOLOR] = 0;
+        values[D3DSAMP_MAGFILTER] = D3DTEXF_POINT;
+        values[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        values[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        values[D3DSAMP_MIPMAPLODBIAS] = 0;
+        values[D3DSAMP_MAXMIPLEVEL] = 0;
+        values[D3DSAMP_MAXANISOTROPY] = 1;
+    }
+    dirtyStages_ = (1u << kMaxTextureStages) - 1;
+}
+
+HRESULT SamplerStates::Set(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
+{
+    if (stage >= kMaxTextureStages || type < D3DSAMP_ADDRESSU || type > D3DSAMP_MAXANISOTROPY ||
+        !IsValidValue(type, value)) {
+        return D3DERR_INVALIDCALL;
+    }
+    DWORD& stored = values_[stage][type];
+    if (stored != value) {
+        stored = value;
+        dirtyStages_ |= 1u << stage;
+    }
+    return D3D_OK;
+}
+
+HRESULT SamplerStates::Get(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD* value) const
+{
+    if (stage >= kMaxTextureStages || type < D3DSAMP_ADDRESSU || type > D3DSAMP_MAXANISOTROPY || value == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *value = values_[stage][type];
+    return D3D_OK;
+}
+
+SamplerStates::Applied SamplerStates::Translate(const Values& v) const
+{
+    Applied a{};
+    a.wrap[0] = static_cast<GLint>(*AddressModeOf(v[D3DSAMP_ADDRESSU]));
+    a.wrap[1] = static_cast<GLint>(*AddressModeOf(v[D3DSAMP_ADDRESSV]));
+    a.wrap[2] = static_cast<GLint>(*AddressModeOf(v[D3DSAMP_ADDRESSW]));
+    const bool anisotropicFilter =
+        v[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || v[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+    a.minFilter = MinFilterOf(v[D3DSAMP_MINFILTER], v[D3DSAMP_MIPFILTER]);
+    a.magFilter = v[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR;
+    ColorToFloats(v[D3DSAMP_BORDERCOLOR], a.border);
+    a.lodBias = std::bit_cast<float>(v[D3DSAMP_MIPMAPLODBIAS]);
+    a.minLod = static_cast<float>(v[D3DSAMP_MAXMIPLEVEL]);
+    a.anisotropy = anisotropicFilter ? std::clamp(static_cast<float>(v[D3DSAMP_MAXANISOTROPY]), 1.0f, maxAnisotropy_)
+                                     : 1.0f;
+    return a;
+}
+
+void SamplerStates::Apply(unsigned stage, const Applied& t)
+{
+    Applied& a = applied_[stage];
+    const GLuint s = samplers_[stage].name();
+    static constexpr GLenum kWrap[3] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
+    for (int i = 0; i < 3; ++i) {
+        if (a.wrap[i] != t.wrap[i]) {
+            glSamplerParameteri(s, kWrap[i], t.wrap[i]);
+        }
+    }
+    if (a.minFilter != t.minFilter) {
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, t.minFilter);
+    }
+    if (a.magFilter != t.magFilter) {
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, t.magFilter);
+    }
+    if (std::memcmp(a.border, t.border, sizeof(t.border)) != 0) {
+        glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, t.border);
+    }
+    if (a.lodBias != t.lodBias) {
+        glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, t.lodBias);
+    }
+    if (a.minLod != t.minLod) {
+        glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, t.minLod);
+    }
+    if (anisotropic_ && a.anisotropy != t.anisotropy) {
+        glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, t.anisotropy);
+    }
+    a = t;
+}
+
+void SamplerStates::Flush(GlStateCache& gl)
+{
+    if (bindingsDirty_) {
+        for (unsigned stage = 0; stage < kMaxTextureStages; ++stage) {
+            gl.BindSampler(stage, samplers_[stage].name());
+        }
+        bindingsDirty_ = false;
+    }
+    while (dirtyStages_ != 0) {
+        const auto stage = static_cast<unsigned>(std::countr_zero(dirtyStages_));
+        dirtyStages_ &= dirtyStages_ - 1;
+        Apply(stage, Translate(values_[stage]));
+    }
+}
+
+}  // namespace vellmora::d3d9

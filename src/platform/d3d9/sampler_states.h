@@ -1,0 +1,51 @@
+// Sampler states of the texture stages, with D3D9 defaults, each stage driving one GL
+// sampler object bound to the texture unit of the same number.
+#pragma once
+
+#include "gl_object.h"
+#include "gl_state_cache.h"
+
+#include <d3d9types.h>
+
+#include <array>
+#include <cstdint>
+
+namespace vellmora::d3d9 {
+
+class SamplerStates {
+public:
+    // Creates the sampler objects (the context must be current).
+    SamplerStates(bool anisotropic, float maxAnisotropy);
+
+    void ResetToDefaults();
+    HRESULT Set(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value);
+    HRESULT Get(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD* value) const;
+    // Binds every sampler object to its unit again (after the GL cache was invalidated).
+    void MarkBindingsDirty() { bindingsDirty_ = true; }
+    void Flush(GlStateCache& gl);
+
+private:
+    static constexpr std::size_t kStates = D3DSAMP_MAXANISOTROPY + 1;
+    using Values = std::array<DWORD, kStates>;
+    struct Applied {
+        GLint wrap[3];
+        GLint minFilter;
+        GLint magFilter;
+        float border[4];
+        float lodBias;
+        float minLod;
+        float anisotropy;
+    };
+    Applied Translate(const Values& values) const;
+    void Apply(unsigned stage, const Applied& target);
+
+    bool anisotropic_;
+    float maxAnisotropy_;
+    std::array<GlObject, kMaxTextureStages> samplers_;
+    std::array<Values, kMaxTextureStages> values_{};
+    std::array<Applied, kMaxTextureStages> applied_{};
+    std::uint32_t dirtyStages_ = 0;
+    bool bindingsDirty_ = true;
+};
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,167 @@
+#include "texture.h"
+
+#include "device.h"
+#include "surface.h"
+
+#include <algorithm>
+
+namespace vellmora::d3d9 {
+
+namespace {
+
+UINT FullChainLength(UINT width, UINT height)
+{
+    UINT levels = 1;
+    while (width > 1 || height > 1) {
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+        ++levels;
+    }
+    return levels;
+}
+
+}  // namespace
+
+HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                        D3DPOOL pool, IDirect3DTexture9** out)
+{
+    if (out == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *out = nullptr;
+    const auto layout = TextureFormatOf(format);
+    const UINT maxSize = static_cast<UINT>(device->capabilities().maxTextureSize);
+    const DWORD supportedUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_WRITEONLY;
+    if (!layout || width == 0 || height == 0 || width > maxSize || height > maxSize ||
+        (usage & ~supportedUsage) != 0 || pool > D3DPOOL_SCRATCH) {
+        return D3DERR_INVALIDCALL;
+    }
+    const UINT fullChain = FullChainLength(width, height);
+    if (levels == 0) {
+        levels = fullChain;
+    }
+    if (levels > fullChain || !device->MakeCurrent()) {
+        return D3DERR_INVALIDCALL;
+    }
+    *out = new Texture(device, width, height, levels, usage, format, pool, *layout);
+    return D3D_OK;
+}
+
+Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                 const TextureFormat& layout)
+    : device_(RefPtr<Device>::Share(device)), format_(format), usage_(usage), pool_(pool), layout_(layout),
+      texture_(GlKind::Texture)
+{
+    device->BindTextureForUpload(texture_.name());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, layout_.swizzle);
+    levels_.reserve(levels);
+    for (UINT i = 0; i < levels; ++i) {
+        Level level;
+        level.width = std::max(1u, width >> i);
+        level.height = std::max(1u, height >> i);
+        // Rows padded to four bytes, as GL's default unpack alignment expects.
+        level.pitch = (level.width * layout_.bytesPerTexel + 3u) & ~3u;
+        level.bits.assign(static_cast<std::size_t>(level.pitch) * level.height, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(layout_.internalFormat),
+                     static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0, layout_.format,
+                     layout_.type, level.bits.data());
+        levels_.push_back(std::move(level));
+    }
+}
+
+Texture::~Texture()
+{
+    device_->MakeCurrent();
+    device_->Forget(this);
+}
+
+DWORD Texture::GetLevelCount()
+{
+    return static_cast<DWORD>(levels_.size());
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
+{
+    if (desc == nullptr || level >= levels_.size()) {
+        return D3DERR_INVALIDCALL;
+    }
+    *desc = D3DSURFACE_DESC{format_,           D3DRTYPE_SURFACE, usage_, pool_, D3DMULTISAMPLE_NONE, 0,
+                            levels_[level].width, levels_[level].height};
+    return D3D_OK;
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
+{
+    if (surface == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *surface = nullptr;
+    if (level >= levels_.size()) {
+        return D3DERR_INVALIDCALL;
+    }
+    *surface = new Surface(this, level);
+    return D3D_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)
+{
+    if (lockedRect == nullptr || level >= levels_.size() || levels_[level].locked) {
+        return D3DERR_INVALIDCALL;
+    }
+    Level& l = levels_[level];
+    const RECT whole{0, 0, static_cast<LONG>(l.width), static_cast<LONG>(l.height)};
+    const RECT r = rect != nullptr ? *rect : whole;
+    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right ||
+        r.bottom > whole.bottom) {
+        return D3DERR_INVALIDCALL;
+    }
+    l.locked = true;
+    l.lockRect = r;
+    l.lockFlags = flags;
+    lockedRect->Pitch = static_cast<INT>(l.pitch);
+    lockedRect->pBits = l.bits.data() + static_cast<std::size_t>(r.top) * l.pitch +
+                        static_cast<std::size_t>(r.left) * layout_.bytesPerTexel;
+    return D3D_OK;
+}
+
+HRESULT Texture::UnlockRect(UINT level)
+{
+    if (level >= levels_.size() || !levels_[level].locked) {
+        return D3DERR_INVALIDCALL;
+    }
+    Level& l = levels_[level];
+    l.locked = false;
+    if ((l.lockFlags & D3DLOCK_READONLY) != 0) {
+        return D3D_OK;
+    }
+    if (!device_->MakeCurrent()) {
+        return D3DERR_INVALIDCALL;
+    }
+    Upload(level, l.lockRect);
+    return D3D_OK;
+}
+
+void Texture::Upload(UINT level, const RECT& rect)
+{
+    const Level& l = levels_[level];
+    device_->BindTextureForUpload(texture_.name());
+    // Memory rows go up in order: the first row in memory is GL's t = 0, which is where
+    // D3D's v = 0 (the top of the image) samples.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / layout_.bytesPerTexel));
+    const BYTE* first = l.bits.data() + static_cast<std::size_t>(rect.top) * l.pitch +
+                        static_cast<std::size_t>(rect.left) * layout_.bytesPerTexel;
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, layout_.format, layout_.type, first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0 && levels_.size() > 1) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+}
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,53 @@
+// IDirect3DTexture9: a CPU copy of every mip level (what locks hand out, and what keeps
+// managed textures intact across Reset) and the GL texture that unlocks update.
+#pragma once
+
+#include "com_object.h"
+#include "d3d9_util.h"
+#include "gl_object.h"
+
+#include <vector>
+
+namespace vellmora::d3d9 {
+
+class Device;
+
+class Texture final : public ComObject<IDirect3DTexture9> {
+public:
+    static HRESULT Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, IDirect3DTexture9** out);
+
+    DWORD GetLevelCount() override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    GLuint glName() const { return texture_.name(); }
+
+private:
+    struct Level {
+        UINT width;
+        UINT height;
+        UINT pitch;
+        std::vector<BYTE> bits;
+        bool locked = false;
+        RECT lockRect{};
+        DWORD lockFlags = 0;
+    };
+
+    Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+            const TextureFormat& layout);
+    ~Texture() override;
+    void Upload(UINT level, const RECT& rect);
+
+    RefPtr<Device> device_;
+    D3DFORMAT format_;
+    DWORD usage_;
+    D3DPOOL pool_;
+    TextureFormat layout_;
+    std::vector<Level> levels_;
+    GlObject texture_;
+};
+
+}  // namespace vellmora::d3d9

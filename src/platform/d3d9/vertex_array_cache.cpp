@@ -1,0 +1,80 @@
+#include "vertex_array_cache.h"
+
+#include "vertex_buffer.h"
+#include "vertex_declaration.h"
+
+#include <bit>
+
+namespace vellmora::d3d9 {
+
+std::size_t VertexArrayCache::KeyHash::operator()(const Key& key) const
+{
+    std::uint64_t h = key.declaration * 0x9E3779B97F4A7C15ull;
+    for (const auto& s : key.streams) {
+        h ^= (s.serial + (static_cast<std::uint64_t>(s.offset) << 20) + s.stride) + 0x9E3779B97F4A7C15ull + (h << 6) +
+             (h >> 2);
+    }
+    return static_cast<std::size_t>(h);
+}
+
+bool VertexArrayCache::Bind(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+                            GlStateCache& gl, INT& firstVertex)
+{
+    const std::uint32_t mask = declaration.streamMask();
+    // Whole-vertex offsets move into the first vertex when every stream agrees on the shift.
+    bool foldable = mask != 0;
+    INT shift = -1;
+    for (std::uint32_t m = mask; m != 0; m &= m - 1) {
+        const StreamSource& s = streams[static_cast<std::size_t>(std::countr_zero(m))];
+        if (s.buffer == nullptr) {
+            return false;
+        }
+        const auto vertices = static_cast<INT>(s.offset / s.stride);
+        foldable = foldable && (shift < 0 || shift == vertices);
+        shift = vertices;
+    }
+    Key key{declaration.serial(), {}};
+    for (std::uint32_t m = mask; m != 0; m &= m - 1) {
+        const auto index = static_cast<std::size_t>(std::countr_zero(m));
+        const StreamSource& s = streams[index];
+        const UINT offset = foldable ? s.offset % s.stride : s.offset;
+        key.streams[index] = StreamKey{s.buffer->serial(), offset, s.stride};
+    }
+    firstVertex = foldable ? shift : 0;
+
+    auto found = arrays_.find(key);
+    if (found != arrays_.end()) {
+        gl.BindVertexArray(found->second.name());
+        return true;
+    }
+    GlObject array(GlKind::VertexArray);
+    gl.BindVertexArray(array.name());
+    for (const VertexAttribute& a : declaration.attributes()) {
+        const StreamKey& s = key.streams[a.stream];
+        glBindBuffer(GL_ARRAY_BUFFER, streams[a.stream].buffer->storage().name());
+        glVertexAttribPointer(a.location, a.format.size, a.format.type, a.format.normalized,
+                              static_cast<GLsizei>(s.stride),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.offset + a.offset)));
+        glEnableVertexAttribArray(a.location);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    arrays_.emplace(key, std::move(array));
+    return true;
+}
+
+void VertexArrayCache::Forget(std::uint64_t serial)
+{
+    std::erase_if(arrays_, [serial](const auto& entry) {
+        if (entry.first.declaration == serial) {
+            return true;
+        }
+        for (const auto& s : entry.first.streams) {
+            if (s.serial == serial) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,57 @@
+// One GL vertex array object per combination of vertex declaration and stream bindings,
+// made on first use and kept until the declaration or a buffer it reads is released.
+#pragma once
+
+#include "gl_object.h"
+#include "gl_state_cache.h"
+
+#include <d3d9types.h>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+namespace vellmora::d3d9 {
+
+class VertexDeclaration;
+class VertexBuffer;
+
+struct StreamSource {
+    VertexBuffer* buffer = nullptr;
+    UINT offset = 0;
+    UINT stride = 0;
+};
+
+class VertexArrayCache {
+public:
+    // Binds the vertex array for the declaration reading these streams. Stream offsets that
+    // are whole vertices are folded into firstVertex (which receives that shift), so that
+    // buffers walked by offset share one vertex array. False when a stream the declaration
+    // reads has no buffer.
+    bool Bind(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+              GlStateCache& gl, INT& firstVertex);
+    // Drops every vertex array that names this declaration or buffer serial.
+    void Forget(std::uint64_t serial);
+    void Clear() { arrays_.clear(); }
+    std::size_t size() const { return arrays_.size(); }
+
+private:
+    struct StreamKey {
+        std::uint64_t serial;
+        UINT offset;
+        UINT stride;
+        bool operator==(const StreamKey&) const = default;
+    };
+    struct Key {
+        std::uint64_t declaration;
+        std::array<StreamKey, kMaxStreams> streams;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+
+    std::unordered_map<Key, GlObject, KeyHash> arrays_;
+};
+
+}  // namespace vellmora::d3d9

@@ -1,0 +1,85 @@
+#include "vertex_declaration.h"
+
+#include "device.h"
+
+#include <d3d9_gl_interop.h>
+
+#include <algorithm>
+
+namespace vellmora::d3d9 {
+
+namespace {
+
+constexpr WORD kEndStream = 0xFF;
+
+}  // namespace
+
+HRESULT VertexDeclaration::Create(Device* device, const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out)
+{
+    if (out == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *out = nullptr;
+    if (elements == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::vector<D3DVERTEXELEMENT9> copied;
+    std::vector<VertexAttribute> attributes;
+    for (UINT i = 0;; ++i) {
+        const D3DVERTEXELEMENT9& e = elements[i];
+        if (e.Stream == kEndStream) {
+            copied.push_back(e);
+            break;
+        }
+        if (i + 1 >= MAXD3DDECLLENGTH || e.Stream >= kMaxStreams || e.Method != D3DDECLMETHOD_DEFAULT) {
+            return D3DERR_INVALIDCALL;
+        }
+        const auto format = VertexAttributeFormatOf(e.Type);
+        if (!format) {
+            return D3DERR_INVALIDCALL;
+        }
+        const int location = AttributeLocation(e.Usage, e.UsageIndex);
+        const bool duplicate = std::any_of(attributes.begin(), attributes.end(), [&](const VertexAttribute& a) {
+            return location >= 0 && a.location == static_cast<GLuint>(location);
+        });
+        if (duplicate) {
+            return D3DERR_INVALIDCALL;
+        }
+        copied.push_back(e);
+        if (location >= 0) {
+            attributes.push_back(VertexAttribute{e.Stream, e.Offset, static_cast<GLuint>(location), *format});
+        }
+    }
+    *out = new VertexDeclaration(device, std::move(copied), std::move(attributes));
+    return D3D_OK;
+}
+
+VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements,
+                                     std::vector<VertexAttribute> attributes)
+    : device_(RefPtr<Device>::Share(device)), serial_(device->NextSerial()), elements_(std::move(elements)),
+      attributes_(std::move(attributes))
+{
+    for (const auto& a : attributes_) {
+        streamMask_ |= 1u << a.stream;
+        extents_[a.stream] = std::max(extents_[a.stream], static_cast<UINT>(a.offset + a.format.bytes));
+    }
+}
+
+VertexDeclaration::~VertexDeclaration()
+{
+    device_->Forget(this);
+}
+
+HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count)
+{
+    if (count == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *count = static_cast<UINT>(elements_.size());
+    if (elements != nullptr) {
+        std::copy(elements_.begin(), elements_.end(), elements);
+    }
+    return D3D_OK;
+}
+
+}  // namespace vellmora::d3d9

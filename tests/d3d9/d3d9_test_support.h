@@ -1,0 +1,86 @@
+// Shared helpers of the Direct3D layer tests: headless devices, tiny GL programs standing in
+// for the effect framework, and vertex data in D3D screen coordinates.
+#pragma once
+
+#include <d3d9.h>
+#include <d3d9_gl_interop.h>
+#include <d3d9_headless.h>
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace vellmora::d3d9::test {
+
+struct Releaser {
+    void operator()(IUnknown* object) const
+    {
+        if (object != nullptr) {
+            object->Release();
+        }
+    }
+};
+template <class T>
+using Ref = std::unique_ptr<T, Releaser>;
+
+// A vertex of the test programs: clip-space position, texture coordinate, colour.
+struct TestVertex {
+    float x, y, z, w;
+    float u, v;
+    D3DCOLOR color;
+};
+
+// Vertex at pixel (px, py) of a width x height target, D3D style: (0, 0) is the top-left corner.
+TestVertex ScreenVertex(float px, float py, float z, UINT width, UINT height, D3DCOLOR color = 0xFFFFFFFF,
+                        float u = 0, float v = 0);
+
+Ref<IDirect3DVertexDeclaration9> MakeTestDeclaration(IDirect3DDevice9* device);
+Ref<IDirect3DVertexBuffer9> MakeVertexBuffer(IDirect3DDevice9* device, const std::vector<TestVertex>& vertices);
+
+// A linked GL program reading TestVertex; either the vertex colour or texture stage 0.
+class TestProgram {
+public:
+    enum class Kind { VertexColor, Textured };
+    TestProgram(IDirect3DDevice9* device, Kind kind);
+    ~TestProgram();
+    TestProgram(const TestProgram&) = delete;
+    TestProgram& operator=(const TestProgram&) = delete;
+    void Use() const { glUseProgram(program_); }
+    bool ok() const { return program_ != 0; }
+
+private:
+    GLuint program_ = 0;
+};
+
+struct DeviceOptions {
+    UINT width = 64;
+    UINT height = 48;
+    D3DMULTISAMPLE_TYPE multiSample = D3DMULTISAMPLE_NONE;
+    BOOL depth = TRUE;
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
+};
+
+// A headless Direct3D object and device; null members when creation failed (the test fails).
+struct HeadlessDevice {
+    explicit HeadlessDevice(const DeviceOptions& options = {});
+    D3DPRESENT_PARAMETERS params{};
+    Ref<IDirect3D9> d3d;
+    Ref<IDirect3DDevice9> device;
+};
+
+D3DPRESENT_PARAMETERS WindowedParameters(const DeviceOptions& options);
+
+struct Picture {
+    std::vector<DWORD> argb;
+    UINT width = 0;
+    UINT height = 0;
+    DWORD at(UINT x, UINT y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
+};
+Picture Read(IDirect3DDevice9* device);
+
+// Fails the test on any pending GL error.
+void ExpectNoGlError();
+
+}  // namespace vellmora::d3d9::test
