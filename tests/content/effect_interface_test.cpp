@@ -49,6 +49,9 @@ struct EffectContract {
     UINT lightElements;                                      // 0: no "lights"
 };
 
+// Names the case in test listings by its file.
+void PrintTo(const EffectContract& contract, std::ostream* out) { *out << contract.file; }
+
 std::vector<EffectContract> Contracts() {
     const std::map<std::string, ParameterShape> blinnPhong{{"worldMatrix", MATRIX},
                                                            {"worldInverseTransposeMatrix", MATRIX},
@@ -145,6 +148,9 @@ TEST_P(EffectInterface, OffersExactlyTheNamedTechniquesAndParameters) {
         }
     }
     EXPECT_EQ(plain, contract.plainParameters);
+    // The program passes names where handles go.
+    for (const auto& [name, shape] : contract.plainParameters)
+        EXPECT_NE(effect->GetParameterByName(nullptr, name.c_str()), nullptr) << name;
 
     if (contract.lightElements == 0) {
         EXPECT_TRUE(structures.empty());
@@ -153,6 +159,8 @@ TEST_P(EffectInterface, OffersExactlyTheNamedTechniquesAndParameters) {
     }
     EXPECT_EQ(structures, (std::set<std::string>{"lights", "material"}));
     EXPECT_EQ(textures, std::set<std::string>{"colorMapTexture"});
+    EXPECT_NE(effect->GetParameterByName(nullptr, "colorMapTexture"), nullptr);
+    EXPECT_EQ(effect->SetTexture("colorMapTexture", renderer_->WhiteTexture()), D3D_OK);
 
     D3DXHANDLE lights = effect->GetParameterByName(nullptr, "lights");
     ASSERT_NE(lights, nullptr);

@@ -83,10 +83,15 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(setUpError_.empty()) << setUpError_; }
 
+    // On failure the test fails and the picture is all magenta, which no check accepts.
     static Image Render(const Shot& shot) {
         Image image;
         std::string error;
-        EXPECT_TRUE(renderer_->Render(shot, image, error)) << error;
+        if (!renderer_->Render(shot, image, error) || image.width != RoomRenderer::SIZE ||
+            image.height != RoomRenderer::SIZE) {
+            ADD_FAILURE() << "drawing failed: " << error;
+            image = {RoomRenderer::SIZE, RoomRenderer::SIZE, std::vector<DWORD>(SIZE * SIZE, 0xFFFF00FFu)};
+        }
         return image;
     }
 
@@ -206,11 +211,16 @@ TEST_F(Lighting, ALightNearAWallLightsTheNearestTexelsMostAndNothingBeyondItsRad
         EXPECT_NEAR(spotY, static_cast<float>(footY), 1.5f);
         EXPECT_GT(image.Brightness(footX, footY), 3 * 120);
 
-        // Darker with every step away from the nearest point, along the row.
-        for (int x = footX + 1; x < SIZE; ++x)
-            ASSERT_LE(image.Brightness(x, footY), image.Brightness(x - 1, footY) + 1) << "x " << x;
-        for (int x = footX - 1; x >= 0; --x)
-            ASSERT_LE(image.Brightness(x, footY), image.Brightness(x + 1, footY) + 1) << "x " << x;
+        // Darker with every step away from the brightest pixel of the row, which is the nearest
+        // point give or take a pixel centre.
+        int peak = footX;
+        for (int x = footX - 2; x <= footX + 2; ++x)
+            if (image.Brightness(x, footY) > image.Brightness(peak, footY)) peak = x;
+        EXPECT_LE(std::abs(peak - footX), 1);
+        for (int x = peak + 1; x < SIZE; ++x)
+            ASSERT_LE(image.Brightness(x, footY), image.Brightness(x - 1, footY)) << "x " << x;
+        for (int x = peak - 1; x >= 0; --x)
+            ASSERT_LE(image.Brightness(x, footY), image.Brightness(x + 1, footY)) << "x " << x;
 
         int lit = 0;
         for (int y = 0; y < SIZE; ++y) {
@@ -306,8 +316,9 @@ TEST_F(Lighting, TheColorMapRepeatsAcrossTheWall) {
 
     int largestStep = 0;
     int minimum = 765, maximum = 0;
+    // The outermost column is left out: it lies on the wall's edge.
     for (int y = 64; y < 192; ++y) {
-        for (int x = 0; x + 64 < SIZE; ++x) {
+        for (int x = 0; x + 64 < SIZE - 1; ++x) {
             for (int c = 0; c < 3; ++c)
                 largestStep = std::max(largestStep, std::abs(image.At(x, y, c) - image.At(x + 64, y, c)));
             minimum = std::min(minimum, image.Brightness(x, y));
@@ -326,8 +337,8 @@ TEST_F(Lighting, TheAmbientEffectDrawsItsColorTimesItsIntensity) {
     Image image;
     std::string error;
     ASSERT_TRUE(renderer_->RenderAmbient(ambient_, View::Floor, color, 0.8f, image, error)) << error;
-    for (int y : {0, SIZE / 2, SIZE - 1}) {
-        for (int x : {0, SIZE / 2, SIZE - 1}) {
+    for (int y : {1, SIZE / 2, SIZE - 2}) {
+        for (int x : {1, SIZE / 2, SIZE - 2}) {
             EXPECT_NEAR(image.At(x, y, 0), 204, 1) << x << ", " << y;
             EXPECT_NEAR(image.At(x, y, 1), 102, 1);
             EXPECT_NEAR(image.At(x, y, 2), 51, 1);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "scene/room_geometry.h"
 
@@ -83,17 +84,18 @@ ImageDifference Compare(const Image& a, const Image& b) {
     return result;
 }
 
+// Direct3D 9 puts pixel centres at integer screen coordinates, so pixel x sees x - 128.
 D3DXVECTOR3 SurfacePoint(View view, int x, int y) {
-    const float sx = static_cast<float>(x) + 0.5f - HALF;
-    const float sy = HALF - static_cast<float>(y) - 0.5f;
+    const float sx = static_cast<float>(x) - HALF;
+    const float sy = HALF - static_cast<float>(y);
     if (view == View::Wall) return {sx, sy, ROOM_HALF_DEPTH};
     return {sx, -ROOM_HALF_HEIGHT, sy};
 }
 
 void PixelOf(View view, const D3DXVECTOR3& point, int& x, int& y) {
     const float screenY = view == View::Wall ? point.y : point.z;
-    x = static_cast<int>(std::floor(point.x + HALF));
-    y = static_cast<int>(std::floor(HALF - screenY));
+    x = static_cast<int>(std::lround(point.x + HALF));
+    y = static_cast<int>(std::lround(HALF - screenY));
 }
 
 bool RoomRenderer::Create(std::string& error) {
@@ -182,13 +184,22 @@ bool RoomRenderer::Render(const Shot& shot, Image& image, std::string& error) {
             return false;
         }
     }
-    const bool materialSet = SUCCEEDED(effect->SetValue("material.ambient", shot.material.ambient, 16)) &&
-                             SUCCEEDED(effect->SetValue("material.diffuse", shot.material.diffuse, 16)) &&
-                             SUCCEEDED(effect->SetValue("material.emissive", shot.material.emissive, 16)) &&
-                             SUCCEEDED(effect->SetValue("material.specular", shot.material.specular, 16)) &&
-                             SUCCEEDED(effect->SetFloat("material.shininess", shot.material.shininess));
-    if (!materialSet || FAILED(effect->SetTexture("colorMapTexture", shot.texture))) {
-        error = "material or colour map cannot be set";
+    const std::pair<const char*, const float*> materialColors[] = {{"material.ambient", shot.material.ambient},
+                                                                    {"material.diffuse", shot.material.diffuse},
+                                                                    {"material.emissive", shot.material.emissive},
+                                                                    {"material.specular", shot.material.specular}};
+    for (const auto& [name, value] : materialColors) {
+        if (FAILED(effect->SetValue(name, value, 16))) {
+            error = std::string(name) + " cannot be set";
+            return false;
+        }
+    }
+    if (FAILED(effect->SetFloat("material.shininess", shot.material.shininess))) {
+        error = "material.shininess cannot be set";
+        return false;
+    }
+    if (FAILED(effect->SetTexture("colorMapTexture", shot.texture))) {
+        error = "colorMapTexture cannot be set";
         return false;
     }
     return Draw(effect, shot.technique, shot.view, image, error);
