@@ -1,6 +1,6 @@
 // Wooden boards: 4 planks per tile running along u, each plank split into one or two boards by
-// end joints at its own positions. Joints are placed modulo the tile width and every grain term
-// has a whole number of periods across the tile, so the boards wrap in both directions.
+// end joints at its own positions. Joints are placed modulo the tile width, the grain is laid out
+// in each board's own coordinates and the noise tiles, so the boards wrap in both directions.
 #include <cmath>
 
 #include "color_map.h"
