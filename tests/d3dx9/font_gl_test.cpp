@@ -1,0 +1,244 @@
+// Fonts on a headless device: text drawn in a colour lands only inside its rectangle, one row
+// band per line, clipped at the right and bottom, blended over what is there.
+#include "font/font_match.h"
+#include "headless_device.h"
+
+#include <d3dx9.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+#include <string>
+
+namespace {
+
+using vellmora::d3dx::test::HeadlessDeviceTest;
+using vellmora::d3dx::test::Picture;
+using vellmora::d3dx::test::Ref;
+
+constexpr D3DCOLOR kYellow = 0xFFFFFF00;
+constexpr D3DCOLOR kBlack = 0xFF000000;
+
+class FontOnDevice : public HeadlessDeviceTest {
+protected:
+    void SetUp() override {
+        HeadlessDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        font_ = MakeFont(-16, FW_BOLD);
+        ASSERT_TRUE(font_);
+    }
+
+    Ref<ID3DXFont> MakeFont(INT height, UINT weight, DWORD quality = CLEARTYPE_QUALITY) {
+        ID3DXFont* font = nullptr;
+        EXPECT_EQ(D3DXCreateFontA(device_.get(), height, 0, weight, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                  quality, DEFAULT_PITCH | FF_DONTCARE, "Arial", &font),
+                  D3D_OK);
+        return Ref<ID3DXFont>(font);
+    }
+
+    // Clears to background, draws the text and reads the picture; *height gets DrawTextA's result.
+    Picture Draw(ID3DXFont* font, const char* text, RECT rect, DWORD format = DT_EXPANDTABS, D3DCOLOR color = kYellow,
+                 D3DCOLOR background = kBlack, INT* height = nullptr) {
+        Clear(background);
+        EXPECT_EQ(device_->BeginScene(), D3D_OK);
+        const INT drawn = font->DrawTextA(nullptr, text, -1, &rect, format, color);
+        EXPECT_EQ(device_->EndScene(), D3D_OK);
+        if (height) *height = drawn;
+        return Read();
+    }
+
+    Ref<ID3DXFont> font_;
+};
+
+// The bounding box of pixels that differ from the background, and the bands of lit rows.
+struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int bands = 0;
+    int pixels = 0;
+};
+
+Ink FindInk(const Picture& p, D3DCOLOR background) {
+    Ink ink;
+    bool previousRowLit = false;
+    for (UINT y = 0; y < p.height; ++y) {
+        bool rowLit = false;
+        for (UINT x = 0; x < p.width; ++x) {
+            if ((p.At(x, y) & 0xFFFFFF) == (background & 0xFFFFFF)) continue;
+            rowLit = true;
+            ++ink.pixels;
+            ink.left = std::min(ink.left, int(x));
+            ink.right = std::max(ink.right, int(x) + 1);
+            ink.top = std::min(ink.top, int(y));
+            ink.bottom = std::max(ink.bottom, int(y) + 1);
+        }
+        if (rowLit && !previousRowLit) ++ink.bands;
+        previousRowLit = rowLit;
+    }
+    return ink;
+}
+
+TEST_F(FontOnDevice, TextInItsColourInsideTheRectangleOneBandPerLine) {
+    const RECT rect{20, 10, 240, 120};
+    INT height = 0;
+    const Picture p = Draw(font_.get(), "Hello\nWorld\nThird line", rect, DT_EXPANDTABS, kYellow, kBlack, &height);
+    const Ink ink = FindInk(p, kBlack);
+    ASSERT_GT(ink.pixels, 50);
+    EXPECT_GE(ink.left, rect.left);
+    EXPECT_GE(ink.top, rect.top);
+    EXPECT_LT(ink.left, rect.left + 4);  // left aligned
+    EXPECT_LT(ink.top, rect.top + 6);    // top aligned
+    EXPECT_EQ(ink.bands, 3);
+    // Three lines of the font's line height, which for a 16-pixel character height exceeds 16.
+    EXPECT_EQ(height % 3, 0);
+    EXPECT_GT(height / 3, 16);
+    EXPECT_LE(ink.bottom, rect.top + height);
+
+    // Every lit pixel is the text colour scaled by coverage over black: red == green, no blue,
+    // and the stems of a bold face are fully covered.
+    int full = 0;
+    for (DWORD pixel : p.argb) {
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        EXPECT_LE(std::abs(r - g), 1);
+        EXPECT_EQ(b, 0);
+        if (r == 255 && g == 255) ++full;
+    }
+    EXPECT_GT(full, 20);
+}
+
+TEST_F(FontOnDevice, ClippedAtTheRightAndBottom) {
+    const RECT rect{30, 20, 90, 44};
+    const Picture p = Draw(font_.get(), "WWWWWWWWWWWWWWWW\nWWWWWWWWWWWWWWWW\nWWWWWWWWWWWWWWWW", rect);
+    const Ink ink = FindInk(p, kBlack);
+    ASSERT_GT(ink.pixels, 0);
+    EXPECT_GE(ink.left, rect.left);
+    EXPECT_GE(ink.top, rect.top);
+    // Ink reaches the clip edges but never passes them.
+    EXPECT_EQ(ink.right, rect.right);
+    EXPECT_EQ(ink.bottom, rect.bottom);
+    EXPECT_EQ(ink.bands, 2);  // the second line is cut, the third is below the rectangle
+
+    const Picture unclipped = Draw(font_.get(), "WWWWWWWWWWWWWWWW", RECT{30, 20, 90, 44}, DT_NOCLIP);
+    EXPECT_GT(FindInk(unclipped, kBlack).right, rect.right);
+}
+
+TEST_F(FontOnDevice, BlendsTheColourOverTheScene) {
+    const RECT rect{10, 10, 250, 120};
+    const Picture p = Draw(font_.get(), "IIIIIIII", rect, DT_EXPANDTABS, 0x80FF0000, 0xFF0000FF);
+    int blended = 0;
+    for (DWORD pixel : p.argb) {
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        EXPECT_EQ(g, 0);
+        EXPECT_NEAR(r + b, 255, 2);  // coverage * alpha of red over blue
+        if (std::abs(r - 128) <= 2) ++blended;
+    }
+    EXPECT_GT(blended, 10);  // fully covered pixels: half red, half blue
+    EXPECT_EQ(p.At(0, 0) & 0xFFFFFF, 0x0000FFu);
+}
+
+// The horizontal start of the ink, for comparing tab stops.
+int InkLeft(const Picture& p) { return FindInk(p, kBlack).left; }
+
+TEST_F(FontOnDevice, TabsExpandToRegularStops) {
+    const RECT rect{10, 10, 250, 120};
+    const int plain = InkLeft(Draw(font_.get(), "X", rect));
+    const int oneTab = InkLeft(Draw(font_.get(), "\tX", rect));
+    const int twoTabs = InkLeft(Draw(font_.get(), "\t\tX", rect));
+    EXPECT_GT(oneTab - plain, 16);
+    EXPECT_EQ(twoTabs - plain, 2 * (oneTab - plain));
+}
+
+TEST_F(FontOnDevice, HeightFollowsGdi) {
+    // Positive: the cell (line) height; negative: the character height, a smaller number.
+    INT cell = 0, character = 0;
+    const auto byCell = MakeFont(24, FW_NORMAL);
+    const auto byCharacter = MakeFont(-24, FW_NORMAL);
+    ASSERT_TRUE(byCell && byCharacter);
+    Draw(byCell.get(), "A", RECT{0, 0, 200, 100}, 0, kYellow, kBlack, &cell);
+    const Picture big = Draw(byCharacter.get(), "A", RECT{0, 0, 200, 100}, 0, kYellow, kBlack, &character);
+    EXPECT_NEAR(cell, 24, 1);
+    EXPECT_GT(character, 24);
+    // A capital A of a 24-pixel character height stands about 0.7 of it.
+    const Ink a = FindInk(big, kBlack);
+    EXPECT_NEAR(a.bottom - a.top, 17, 2);
+}
+
+TEST_F(FontOnDevice, NonAntialiasedQualityHasOnlyFullCoverage) {
+    const auto mono = MakeFont(-16, FW_NORMAL, NONANTIALIASED_QUALITY);
+    ASSERT_TRUE(mono);
+    const Picture p = Draw(mono.get(), "Sample text", RECT{0, 0, 250, 100});
+    for (DWORD pixel : p.argb) {
+        const DWORD rgb = pixel & 0xFFFFFF;
+        EXPECT_TRUE(rgb == 0 || rgb == 0xFFFF00) << std::hex << rgb;
+    }
+    EXPECT_GT(FindInk(p, kBlack).pixels, 30);
+}
+
+TEST_F(FontOnDevice, LostDeviceDrawsNothingUntilReset) {
+    ASSERT_EQ(font_->OnLostDevice(), D3D_OK);
+    INT height = -1;
+    EXPECT_EQ(FindInk(Draw(font_.get(), "Lost", RECT{0, 0, 200, 100}, 0, kYellow, kBlack, &height), kBlack).pixels, 0);
+    EXPECT_EQ(height, 0);
+    ASSERT_EQ(font_->OnResetDevice(), D3D_OK);
+    EXPECT_GT(FindInk(Draw(font_.get(), "Back", RECT{0, 0, 200, 100}), kBlack).pixels, 0);
+}
+
+TEST_F(FontOnDevice, CountLimitsTheText) {
+    const RECT rect{0, 0, 250, 120};
+    Clear(kBlack);
+    RECT r = rect;
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    const INT oneLine = font_->DrawTextA(nullptr, "Top\nBottom", 3, &r, 0, kYellow);
+    device_->EndScene();
+    EXPECT_EQ(FindInk(Read(), kBlack).bands, 1);
+    EXPECT_GT(oneLine, 0);
+}
+
+TEST_F(FontOnDevice, DrawingLeavesTheDeviceStatesAlone) {
+    DWORD before[3] = {};
+    device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &before[0]);
+    device_->GetRenderState(D3DRS_ZENABLE, &before[1]);
+    device_->GetRenderState(D3DRS_CULLMODE, &before[2]);
+    Draw(font_.get(), "State", RECT{0, 0, 200, 100});
+    DWORD after[3] = {};
+    device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &after[0]);
+    device_->GetRenderState(D3DRS_ZENABLE, &after[1]);
+    device_->GetRenderState(D3DRS_CULLMODE, &after[2]);
+    EXPECT_EQ(std::vector<DWORD>(before, before + 3), std::vector<DWORD>(after, after + 3));
+    // A clear after the text still covers the whole target.
+    Clear(0xFF102030);
+    const Picture p = Read();
+    EXPECT_EQ(FindInk(p, 0xFF102030).pixels, 0);
+}
+
+TEST(FontMatch, ArialResolvesToItsMetricCompatibleFace) {
+    const auto bold = vellmora::d3dx::MatchFont("Arial", FW_BOLD, false);
+    ASSERT_TRUE(bold);
+    EXPECT_NE(bold->path.find("LiberationSans-Bold."), std::string::npos) << bold->path;
+    EXPECT_FALSE(bold->emboldenFallback);
+    const auto italic = vellmora::d3dx::MatchFont("Arial", FW_NORMAL, true);
+    ASSERT_TRUE(italic);
+    EXPECT_NE(italic->path.find("LiberationSans-Italic."), std::string::npos) << italic->path;
+    const auto regular = vellmora::d3dx::MatchFont("Arial", 0, false);
+    ASSERT_TRUE(regular);
+    EXPECT_NE(regular->path.find("LiberationSans-Regular."), std::string::npos) << regular->path;
+}
+
+TEST_F(HeadlessDeviceTest, CreateFontRejectsBadArguments) {
+    ID3DXFont* font = reinterpret_cast<ID3DXFont*>(std::uintptr_t{0x1});
+    EXPECT_EQ(D3DXCreateFontA(nullptr, -13, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLEARTYPE_QUALITY, 0, "Arial", &font),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(font, nullptr);
+    EXPECT_EQ(D3DXCreateFontA(device_.get(), -13, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLEARTYPE_QUALITY, 0, "Arial", nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_TRUE(FAILED(D3DXCreateFontA(device_.get(), -100000, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET,
+                                       OUT_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0, "Arial", &font)));
+    EXPECT_EQ(font, nullptr);
+}
+
+}  // namespace
