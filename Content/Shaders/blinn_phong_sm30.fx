@@ -75,10 +75,12 @@ float3 SafeNormalize(float3 v)
     return v * rsqrt(max(dot(v, v), 1e-12f));
 }
 
-// 1 at the light, falling smoothly to 0 at its radius and 0 beyond; a radius of 0 lights nothing.
+// 1 at the light, falling smoothly (with a flat tangent) to 0 at its radius and 0 beyond; a
+// radius of 0 lights nothing.
 float Attenuation(float distance, float radius)
 {
-    float reach = saturate(1.0f - distance / max(radius, 1e-6f));
+    float x = saturate(distance / max(radius, 1e-6f));
+    float reach = 1.0f - x * x;
     return radius > 0.0f ? reach * reach : 0.0f;
 }
 
