@@ -3,8 +3,11 @@
 #include "font/font_match.h"
 #include "headless_device.h"
 
+#include <d3d9_gl_interop.h>
 #include <d3dx9.h>
 #include <windows.h>
+
+#include <epoxy/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +48,11 @@ protected:
                  D3DCOLOR background = kBlack, INT* height = nullptr) {
         Clear(background);
         EXPECT_EQ(device_->BeginScene(), D3D_OK);
+        vellmora::d3d9::MakeDeviceCurrent(device_.get());
+        while (glGetError() != GL_NO_ERROR) {
+        }
         const INT drawn = font->DrawTextA(nullptr, text, -1, &rect, format, color);
+        EXPECT_EQ(glGetError(), GL_NO_ERROR);
         EXPECT_EQ(device_->EndScene(), D3D_OK);
         if (height) *height = drawn;
         return Read();
