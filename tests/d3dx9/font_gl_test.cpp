@@ -171,6 +171,14 @@ TEST_F(FontOnDevice, HeightFollowsGdi) {
     // A capital A of a 24-pixel character height stands about 0.7 of it.
     const Ink a = FindInk(big, kBlack);
     EXPECT_NEAR(a.bottom - a.top, 17, 2);
+    // Height 0 (no screen device context) still gives a usable default size.
+    const auto byDefault = MakeFont(0, FW_BOLD);
+    ASSERT_TRUE(byDefault);
+    INT defaultHeight = 0;
+    EXPECT_GT(FindInk(Draw(byDefault.get(), "A", RECT{0, 0, 200, 100}, 0, kYellow, kBlack, &defaultHeight), kBlack)
+                  .pixels,
+              0);
+    EXPECT_GT(defaultHeight, 10);
 }
 
 TEST_F(FontOnDevice, NonAntialiasedQualityHasOnlyFullCoverage) {

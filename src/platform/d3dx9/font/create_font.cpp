@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <new>
 
 namespace vellmora::d3dx {
@@ -13,7 +14,10 @@ namespace {
 HRESULT CreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT weight, BOOL italic, DWORD quality,
                    LPCSTR faceName, ID3DXFont** font) {
     const auto file = MatchFont(faceName, weight, italic != FALSE);
-    if (!file) return D3DERR_NOTAVAILABLE;
+    if (!file) {
+        std::fprintf(stderr, "D3DXCreateFontA: no font matches \"%s\"\n", faceName ? faceName : "");
+        return D3DERR_NOTAVAILABLE;
+    }
     FontRequest request;
     request.height = height;
     request.width = width;
@@ -21,7 +25,10 @@ HRESULT CreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT weight
     request.antialiased = quality != NONANTIALIASED_QUALITY;
     RasterizedFont rasterized;
     const HRESULT hr = RasterizeFont(*file, request, rasterized);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "D3DXCreateFontA: cannot render \"%s\" at height %d\n", file->path.c_str(), height);
+        return hr;
+    }
     *font = Font::Create(device, std::move(rasterized));
     return *font ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
