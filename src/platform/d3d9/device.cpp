@@ -2,6 +2,7 @@
 
 #include "d3d9_conventions.h"
 #include "direct3d9.h"
+#include "log.h"
 
 #include <SDL.h>
 
@@ -109,6 +110,7 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS& params)
     const D3DFORMAT depth = params.EnableAutoDepthStencil ? params.AutoDepthStencilFormat : D3DFMT_UNKNOWN;
     auto backBuffer = BackBuffer::Create(width, height, samples, depth);
     if (!backBuffer) {
+        LogError("IDirect3DDevice9 (CreateDevice, Reset)", "no complete back buffer framebuffer of that size and kind");
         return width == 0 || height == 0 ? D3DERR_INVALIDCALL : D3DERR_NOTAVAILABLE;
     }
     backBuffer_ = std::move(backBuffer);

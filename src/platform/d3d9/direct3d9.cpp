@@ -1,6 +1,7 @@
 #include "direct3d9.h"
 
 #include "device.h"
+#include "log.h"
 #include "sdl_gl_context.h"
 
 #include <SDL.h>
@@ -66,12 +67,14 @@ HRESULT CheckMultiSample(const GlCapabilities& caps, D3DFORMAT format, D3DMULTIS
 Direct3D9* Direct3D9::CreateWindowed(WindowLookup lookup)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        LogError("Direct3DCreate9", SDL_GetError());
         return nullptr;
     }
     RefPtr<Direct3D9> d3d = RefPtr<Direct3D9>::Adopt(new Direct3D9());
     d3d->sdlVideo_ = true;
     d3d->lookup_ = lookup;
     if (!ProbeSdl(d3d->capabilities_) || !d3d->capabilities_.clipControl) {
+        LogError("Direct3DCreate9", "no OpenGL 3.3 core context with clip control");
         return nullptr;
     }
     return d3d.Detach();
@@ -87,6 +90,7 @@ Direct3D9* Direct3D9::CreateHeadless(UINT width, UINT height)
     d3d->headlessWidth_ = width;
     d3d->headlessHeight_ = height;
     if (d3d->egl_ == EGL_NO_DISPLAY || !ProbeEgl(d3d->egl_, d3d->capabilities_) || !d3d->capabilities_.clipControl) {
+        LogError("CreateHeadlessDirect3D9", "no surfaceless EGL OpenGL 3.3 core context with clip control");
         return nullptr;
     }
     return d3d.Detach();
@@ -153,6 +157,7 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusW
         context = SdlGlContext::Create(sdlWindow);
     }
     if (!context) {
+        LogError("IDirect3D9::CreateDevice", "cannot create an OpenGL 3.3 core context");
         return D3DERR_NOTAVAILABLE;
     }
     D3DPRESENT_PARAMETERS params = *presentationParameters;
