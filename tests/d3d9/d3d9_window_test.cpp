@@ -322,5 +322,28 @@ TEST_F(D3d9Window, FullScreenDeviceIsLostWithTheFocusAndWorksAfterReset)
     ExpectNoGlError();
 }
 
+// The program destroys its window before it releases the device and its resources.
+TEST_F(D3d9Window, DeviceOutlivesItsWindow)
+{
+    D3DPRESENT_PARAMETERS params = WindowedParameters(DeviceOptions{0, 0});
+    CreateDevice(params);
+    ASSERT_TRUE(device);
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    Ref<IDirect3DTexture9> texture(t);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    window.reset();
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456u, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Read(device.get()).at(1, 1), 0xFF123456u);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+    texture.reset();
+    device.reset();
+}
+
 }  // namespace
 }  // namespace vellmora::d3d9::test

@@ -260,7 +260,10 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
     }
-    if (context_->Window() != nullptr) {
+    if (context_->HasWindow()) {
+        if (context_->Window() == nullptr) {
+            return D3DERR_INVALIDCALL;  // the device window was destroyed
+        }
         UINT width = 0;
         UINT height = 0;
         context_->DrawableSize(width, height);

@@ -24,6 +24,7 @@ public:
     void DrawableSize(UINT& width, UINT& height) override;
     void Swap() override {}
     void SetSwapInterval(int) override {}
+    bool HasWindow() const override { return false; }
     SDL_Window* Window() override { return nullptr; }
 
 private:

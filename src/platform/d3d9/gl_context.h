@@ -18,7 +18,9 @@ public:
     // Shows the default framebuffer; nothing for surfaceless contexts.
     virtual void Swap() = 0;
     virtual void SetSwapInterval(int interval) = 0;
-    // The window presented into, or null.
+    // Whether Present shows into a window (false for surfaceless contexts).
+    virtual bool HasWindow() const = 0;
+    // The window presented into; null when there is none or it was destroyed.
     virtual SDL_Window* Window() = 0;
 };
 

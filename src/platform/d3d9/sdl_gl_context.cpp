@@ -2,21 +2,28 @@
 
 namespace vellmora::d3d9 {
 
+namespace {
+
+// Core-profile contexts of this version. Framebuffer attributes stay as they are, so every
+// window (the device window, the hidden ones) keeps one compatible visual; the device renders
+// into its own framebuffer object anyway.
 void SetSdlGlAttributes(int major, int minor)
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
 }
+
+}  // namespace
 
 std::unique_ptr<SdlGlContext> SdlGlContext::Create(SDL_Window* window)
 {
     if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
+        return nullptr;
+    }
+    OwnedWindow fallback(SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
+    if (!fallback) {
         return nullptr;
     }
     // Ask for 4.5 first so that clip control is core; 3.3 is the floor.
@@ -29,30 +36,57 @@ std::unique_ptr<SdlGlContext> SdlGlContext::Create(SDL_Window* window)
     if (context == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<SdlGlContext>(new SdlGlContext(window, context));
+    return std::unique_ptr<SdlGlContext>(new SdlGlContext(window, std::move(fallback), context));
+}
+
+SdlGlContext::SdlGlContext(SDL_Window* window, OwnedWindow fallback, SDL_GLContext context)
+    : window_(window), windowId_(SDL_GetWindowID(window)), fallback_(std::move(fallback)), context_(context)
+{
 }
 
 SdlGlContext::~SdlGlContext()
 {
     if (SDL_GL_GetCurrentContext() == context_) {
-        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_MakeCurrent(fallback_.get(), nullptr);
     }
     SDL_GL_DeleteContext(context_);
 }
 
+SDL_Window* SdlGlContext::Window()
+{
+    // A destroyed window's pointer must not be touched; its id no longer resolves to it.
+    return SDL_GetWindowFromID(windowId_) == window_ ? window_ : nullptr;
+}
+
+SDL_Window* SdlGlContext::Drawable()
+{
+    SDL_Window* window = Window();
+    return window != nullptr ? window : fallback_.get();
+}
+
 bool SdlGlContext::MakeCurrent()
 {
-    if (SDL_GL_GetCurrentContext() == context_ && SDL_GL_GetCurrentWindow() == window_) {
+    SDL_Window* drawable = Drawable();
+    if (SDL_GL_GetCurrentContext() == context_ && SDL_GL_GetCurrentWindow() == drawable) {
         return true;
     }
-    return SDL_GL_MakeCurrent(window_, context_) == 0;
+    return SDL_GL_MakeCurrent(drawable, context_) == 0;
+}
+
+void SdlGlContext::Swap()
+{
+    if (SDL_Window* window = Window()) {
+        SDL_GL_SwapWindow(window);
+    }
 }
 
 void SdlGlContext::DrawableSize(UINT& width, UINT& height)
 {
     int w = 0;
     int h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (SDL_Window* window = Window()) {
+        SDL_GL_GetDrawableSize(window, &w, &h);
+    }
     width = static_cast<UINT>(w > 0 ? w : 0);
     height = static_cast<UINT>(h > 0 ? h : 0);
 }

@@ -1,4 +1,6 @@
-// An OpenGL 3.3+ core context on an SDL window made by the Win32 layer.
+// An OpenGL 3.3+ core context on an SDL window made by the Win32 layer. The program may destroy
+// that window before it releases the device, so the context also owns a hidden window of the
+// same kind to stay current on while it frees its objects.
 #pragma once
 
 #include "gl_context.h"
@@ -17,20 +19,25 @@ public:
 
     bool MakeCurrent() override;
     void DrawableSize(UINT& width, UINT& height) override;
-    void Swap() override { SDL_GL_SwapWindow(window_); }
+    void Swap() override;
     void SetSwapInterval(int interval) override;
-    SDL_Window* Window() override { return window_; }
+    bool HasWindow() const override { return true; }
+    SDL_Window* Window() override;
 
 private:
-    SdlGlContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    struct WindowDestroyer {
+        void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    };
+    using OwnedWindow = std::unique_ptr<SDL_Window, WindowDestroyer>;
+
+    SdlGlContext(SDL_Window* window, OwnedWindow fallback, SDL_GLContext context);
+    // The device window while it lives, else the hidden one.
+    SDL_Window* Drawable();
 
     SDL_Window* window_;
+    Uint32 windowId_;
+    OwnedWindow fallback_;
     SDL_GLContext context_;
 };
-
-// Sets the attributes of the contexts and default framebuffers the layer asks SDL for: core
-// profile, no depth, stencil or multisampling on the window (the device renders into its own
-// framebuffer object).
-void SetSdlGlAttributes(int major, int minor);
 
 }  // namespace vellmora::d3d9
