@@ -6,7 +6,6 @@
 #include <d3dx9.h>
 
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 namespace vellmora::d3dx {
@@ -21,8 +20,5 @@ public:
 private:
     std::vector<std::byte> bytes_;
 };
-
-// A buffer holding text followed by a terminating zero; null when out of memory.
-ID3DXBuffer* CreateTextBuffer(std::string_view text);
 
 }  // namespace vellmora::d3dx

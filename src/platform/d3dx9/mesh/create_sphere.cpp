@@ -1,5 +1,4 @@
 // D3DXCreateSphere: geometry built on the CPU, copied into managed device buffers.
-#include "../buffer/d3dx_buffer.h"
 #include "d3dx_mesh.h"
 #include "sphere_geometry.h"
 
