@@ -150,6 +150,9 @@ HeadlessDevice::HeadlessDevice(const DeviceOptions& options)
                                          D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, &params, &created);
     EXPECT_EQ(hr, D3D_OK);
     device.reset(created);
+    if (device) {
+        FailOnGlErrors(device.get());
+    }
 }
 
 Picture Read(IDirect3DDevice9* device)
@@ -157,6 +160,20 @@ Picture Read(IDirect3DDevice9* device)
     Picture picture;
     EXPECT_EQ(ReadBackBuffer(device, picture.argb, picture.width, picture.height), D3D_OK);
     return picture;
+}
+
+void FailOnGlErrors(IDirect3DDevice9* device)
+{
+    MakeDeviceCurrent(device);
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(
+        [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+            if (type == GL_DEBUG_TYPE_ERROR) {
+                ADD_FAILURE() << "GL error: " << message;
+            }
+        },
+        nullptr);
 }
 
 void ExpectNoGlError()

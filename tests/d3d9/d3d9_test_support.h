@@ -82,5 +82,8 @@ Picture Read(IDirect3DDevice9* device);
 
 // Fails the test on any pending GL error.
 void ExpectNoGlError();
+// Turns on synchronous GL debug output on the device's context; every GL error reported
+// there fails the running test at once, with the driver's message.
+void FailOnGlErrors(IDirect3DDevice9* device);
 
 }  // namespace vellmora::d3d9::test

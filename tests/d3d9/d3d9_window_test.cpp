@@ -107,6 +107,9 @@ protected:
                                     D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, &params, &created),
                   D3D_OK);
         device.reset(created);
+        if (device) {
+            FailOnGlErrors(device.get());
+        }
     }
 
     // What the X server shows in the window's client area, top row first.
