@@ -197,6 +197,8 @@ TEST_F(FontOnDevice, LostDeviceDrawsNothingUntilReset) {
     INT height = -1;
     EXPECT_EQ(FindInk(Draw(font_.get(), "Lost", RECT{0, 0, 200, 100}, 0, kYellow, kBlack, &height), kBlack).pixels, 0);
     EXPECT_EQ(height, 0);
+    D3DPRESENT_PARAMETERS params = params_;
+    ASSERT_EQ(device_->Reset(&params), D3D_OK);
     ASSERT_EQ(font_->OnResetDevice(), D3D_OK);
     EXPECT_GT(FindInk(Draw(font_.get(), "Back", RECT{0, 0, 200, 100}), kBlack).pixels, 0);
 }

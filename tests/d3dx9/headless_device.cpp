@@ -5,12 +5,12 @@ namespace vellmora::d3dx::test {
 void HeadlessDeviceTest::SetUp() {
     d3d_.reset(vellmora::d3d9::CreateHeadlessDirect3D9(kWidth, kHeight));
     ASSERT_TRUE(d3d_) << "no EGL device";
-    D3DPRESENT_PARAMETERS params{};
-    params.Windowed = TRUE;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params_.Windowed = TRUE;
+    params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params_.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params_.EnableAutoDepthStencil = TRUE;
+    params_.AutoDepthStencilFormat = D3DFMT_D24S8;
+    D3DPRESENT_PARAMETERS params = params_;
     IDirect3DDevice9* device = nullptr;
     ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                  &params, &device),

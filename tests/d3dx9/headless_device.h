@@ -35,6 +35,7 @@ protected:
     // Clears colour and depth; fails the test when the device refuses.
     void Clear(D3DCOLOR color);
 
+    D3DPRESENT_PARAMETERS params_{};
     Ref<IDirect3D9> d3d_;
     Ref<IDirect3DDevice9> device_;
 };
