@@ -1,0 +1,291 @@
+// The real executable in a real window under Xvfb with openbox, driven by real X input:
+// window placement, the first frames, every key, the mouse, full screen and back, minimising
+// while full screen, the ways out and the start-up failures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "x_session.h"
+
+namespace vellmora::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int CLIENT_X = 480, CLIENT_Y = 270, CLIENT_W = 960, CLIENT_H = 540;
+
+// Areas of the screen while the client area sits at its start place, seen from the default
+// camera: the far brick wall, the text block and the band under the status text.
+const Area FAR_WALL{CLIENT_X + 380, CLIENT_Y + 220, CLIENT_X + 580, CLIENT_Y + 340};
+const Area ROOM{CLIENT_X + 270, CLIENT_Y + 140, CLIENT_X + 700, CLIENT_Y + 440};
+const Area TEXT{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125};
+const Area BELOW_STATUS_TEXT{CLIENT_X, CLIENT_Y + 140, CLIENT_X + 260, CLIENT_Y + 240};
+const Area CLIENT{CLIENT_X, CLIENT_Y, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
+
+class DemoTest : public ::testing::Test {
+protected:
+    // Starts the demo from the repository root and waits for its window and first frames.
+    void Launch() {
+        demo_ = std::make_unique<Demo>(SourceDir());
+        window_ = WaitForWindow("Vellmora Demo");
+        ASSERT_NE(window_, 0u) << demo_->Stderr();
+        WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
+        XDo("windowactivate --sync " + std::to_string(window_));
+        Pause(1500);
+    }
+    void Key(const std::string& keys, int settleMs = 400) {
+        ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " --delay 30 " + keys));
+        Pause(settleMs);
+    }
+    void TearDown() override { demo_.reset(); }
+
+    std::unique_ptr<Demo> demo_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(DemoTest, WindowIsTitledAndItsClientAreaIsHalfTheScreenCentred) {
+    Launch();
+    const Geometry client = WindowGeometry(window_);
+    EXPECT_EQ(client.width, CLIENT_W);
+    EXPECT_EQ(client.height, CLIENT_H);
+    EXPECT_EQ(client.x, CLIENT_X);
+    EXPECT_EQ(client.y, CLIENT_Y);
+    EXPECT_EQ(WindowsTitled("Vellmora Demo").size(), 1u);
+}
+
+TEST_F(DemoTest, FirstFramesShowTheLitRoomAndTheStatusText) {
+    Launch();
+    const Screenshot shot = TakeScreenshot();
+    ASSERT_EQ(shot.width, 1920);
+    EXPECT_GT(MeanLuminance(shot, FAR_WALL), 15.0);
+    EXPECT_GT(Detail(shot, FAR_WALL), 2.0);
+    EXPECT_GT(YellowPixels(shot, TEXT), 400);
+    EXPECT_EQ(YellowPixels(shot, BELOW_STATUS_TEXT), 0);
+    EXPECT_GT(SpherePixels(shot, CLIENT), 20);
+}
+
+TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
+    Launch();
+    // SPACE: the lights stop, so two pictures in a row agree in the room; before, they differ.
+    const Screenshot moving1 = TakeScreenshot();
+    Pause(300);
+    const Screenshot moving2 = TakeScreenshot();
+    EXPECT_GT(Difference(moving1, moving2, ROOM), 0.5);
+    Key("space", 600);
+    const Screenshot still1 = TakeScreenshot();
+    Pause(300);
+    const Screenshot still2 = TakeScreenshot();
+    EXPECT_LT(Difference(still1, still2, ROOM), 0.2);
+
+    // + widens the lights' reach and brightens the room; - narrows it again.
+    const double base = MeanLuminance(still2, ROOM);
+    Key("plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus", 600);
+    const Screenshot wider = TakeScreenshot();
+    EXPECT_GT(MeanLuminance(wider, ROOM), base + 1.0);
+    EXPECT_GT(Difference(still2, wider, TEXT), 0.1);  // "Light radius: 120"
+    Key("minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus "
+        "minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus "
+        "minus minus minus minus minus minus",
+        600);
+    const Screenshot narrower = TakeScreenshot();
+    EXPECT_LT(MeanLuminance(narrower, ROOM), base - 1.0);
+
+    // T takes the colour maps away: less surface detail; T again brings them back.
+    const double detail = Detail(narrower, FAR_WALL);
+    Key("t");
+    EXPECT_LT(Detail(TakeScreenshot(), FAR_WALL), detail * 0.6);
+    Key("t");
+
+    // L hides the spheres.
+    const int spheres = SpherePixels(TakeScreenshot(), CLIENT);
+    Key("l");
+    EXPECT_LT(SpherePixels(TakeScreenshot(), CLIENT), spheres / 2);
+    Key("l");
+
+    // H: the help text reaches below the status text; H again hides it.
+    Key("h");
+    EXPECT_GT(YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT), 400);
+    Key("h");
+    EXPECT_EQ(YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT), 0);
+
+    // S switches to the two-light effect: the text changes and six spheres go.
+    const Screenshot sm30 = TakeScreenshot();
+    Key("s", 600);
+    const Screenshot sm20 = TakeScreenshot();
+    EXPECT_GT(Difference(sm30, sm20, TEXT), 0.1);
+    EXPECT_LT(SpherePixels(sm20, CLIENT), SpherePixels(sm30, CLIENT));
+    // M, on the 2.0 effect, switches the technique line.
+    Key("m", 600);
+    EXPECT_GT(Difference(sm20, TakeScreenshot(), TEXT), 0.1);
+}
+
+TEST_F(DemoTest, DragsAndTheWheelMoveTheCamera) {
+    Launch();
+    Key("space", 600);
+    const std::string centre = std::to_string(CLIENT_X + CLIENT_W / 2) + " " + std::to_string(CLIENT_Y + CLIENT_H / 2);
+    const std::string moved = std::to_string(CLIENT_X + CLIENT_W / 2 + 60) + " " + std::to_string(CLIENT_Y + CLIENT_H / 2 + 40);
+    const struct {
+        const char* name;
+        std::string gesture;
+    } gestures[] = {
+        {"left drag tracks", "mousemove " + centre + " mousedown 1 mousemove " + moved + " mouseup 1"},
+        {"right drag orbits", "mousemove " + centre + " mousedown 3 mousemove " + moved + " mouseup 3"},
+        {"middle drag dollies", "mousemove " + centre + " mousedown 2 mousemove " + moved + " mouseup 2"},
+        {"wheel dollies", "mousemove " + centre + " click --repeat 5 5"},
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.name);
+        const Screenshot before = TakeScreenshot();
+        ASSERT_TRUE(XDo("mousemove " + centre));
+        Pause(100);
+        // Each step separately, with time for the window to see the motion in between.
+        std::string steps = g.gesture;
+        ASSERT_TRUE(XDo(steps));
+        Pause(600);
+        EXPECT_GT(Difference(before, TakeScreenshot(), ROOM), 1.0);
+    }
+}
+
+TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
+    Launch();
+    const Geometry frame = WindowGeometry(window_, true);
+    Key("alt+Return", 1500);
+    const Geometry full = WaitForGeometry(window_, 0, 0, 1920, 1080);
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 0);
+    EXPECT_EQ(full.width, 1920);
+    EXPECT_EQ(full.height, 1080);
+    const Screenshot fullShot = TakeScreenshot();
+    EXPECT_GT(YellowPixels(fullShot, {0, 0, 260, 125}), 400);
+    EXPECT_GT(MeanLuminance(fullShot, {760, 440, 1160, 640}), 15.0);
+
+    Key("alt+Return", 1500);
+    const Geometry back = WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
+    EXPECT_EQ(back.x, CLIENT_X);
+    EXPECT_EQ(back.y, CLIENT_Y);
+    EXPECT_EQ(back.width, CLIENT_W);
+    EXPECT_EQ(back.height, CLIENT_H);
+    const Geometry frameBack = WindowGeometry(window_, true);
+    EXPECT_EQ(frameBack.x, frame.x);
+    EXPECT_EQ(frameBack.y, frame.y);
+    EXPECT_EQ(frameBack.width, frame.width);
+    EXPECT_EQ(frameBack.height, frame.height);
+    const Screenshot windowShot = TakeScreenshot();
+    EXPECT_GT(MeanLuminance(windowShot, FAR_WALL), 15.0);
+    EXPECT_GT(YellowPixels(windowShot, TEXT), 400);
+}
+
+TEST_F(DemoTest, MinimisedWhileFullScreenItStopsAndRestoredItDrawsAgain) {
+    Launch();
+    Key("alt+Return", 1500);
+    WaitForGeometry(window_, 0, 0, 1920, 1080);
+    ASSERT_TRUE(XDo("windowminimize --sync " + std::to_string(window_)));
+    Pause(1000);
+    EXPECT_FALSE(WindowGeometry(window_).viewable);
+    const Screenshot hidden1 = TakeScreenshot();
+    Pause(500);
+    const Screenshot hidden2 = TakeScreenshot();
+    // Nothing of ours is on the screen and nothing changes on it.
+    EXPECT_EQ(YellowPixels(hidden1, {0, 0, 260, 125}), 0);
+    EXPECT_LT(Difference(hidden1, hidden2, {0, 0, 1920, 1080}), 0.01);
+    EXPECT_TRUE(demo_->Running());
+
+    ASSERT_TRUE(XDo("windowactivate --sync " + std::to_string(window_)));
+    Pause(2000);
+    EXPECT_TRUE(WindowGeometry(window_).viewable);
+    const Screenshot again1 = TakeScreenshot();
+    Pause(300);
+    const Screenshot again2 = TakeScreenshot();
+    EXPECT_GT(YellowPixels(again1, {0, 0, 260, 125}), 400);
+    EXPECT_GT(Difference(again1, again2, {0, 0, 1920, 1080}), 0.05);  // frames keep coming
+}
+
+TEST_F(DemoTest, EscapeEndsTheProcessWithStatusZero) {
+    Launch();
+    Key("Escape", 0);
+    EXPECT_EQ(demo_->WaitForExit(30), std::optional<int>(0)) << demo_->Stderr();
+}
+
+TEST_F(DemoTest, CloseButtonEndsTheProcessWithStatusZero) {
+    Launch();
+    // The rightmost button of openbox's title bar.
+    const Geometry frame = WindowGeometry(window_, true);
+    const Geometry client = WindowGeometry(window_);
+    const int titleHeight = client.y - frame.y;
+    const int x = frame.x + frame.width - titleHeight / 2 - 2;
+    const int y = frame.y + titleHeight / 2;
+    ASSERT_TRUE(XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+    EXPECT_EQ(demo_->WaitForExit(30), std::optional<int>(0)) << demo_->Stderr();
+}
+
+// Each broken content file: one "Error" dialog with the three-line text, status 1, and the
+// main window never shown.
+struct BrokenContent {
+    const char* file;
+    const char* replacement;  // null: the file is removed
+    const char* message;      // null: the compiler's text, whatever it says
+};
+
+class BrokenContentTest : public ::testing::TestWithParam<BrokenContent> {};
+
+TEST_P(BrokenContentTest, ShowsOneErrorBoxAndEndsWithStatusOne) {
+    const BrokenContent& c = GetParam();
+    const fs::path dir = fs::temp_directory_path() / ("vellmora-e2e-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(SourceDir()) / "Content", dir / "Content", fs::copy_options::recursive);
+    if (c.replacement == nullptr) {
+        fs::remove(dir / c.file);
+    } else {
+        std::ofstream(dir / c.file, std::ios::binary | std::ios::trunc) << c.replacement;
+    }
+
+    Demo demo(dir.string());
+    const unsigned long dialog = WaitForWindow("Error");
+    ASSERT_NE(dialog, 0u) << demo.Stderr();
+    EXPECT_EQ(WindowsTitled("Error").size(), 1u);
+    EXPECT_EQ(WaitForWindow("Vellmora Demo", 0), 0u);
+    ASSERT_TRUE(XDo("windowactivate --sync " + std::to_string(dialog) + " key Return"));
+    EXPECT_EQ(demo.WaitForExit(30), std::optional<int>(1));
+
+    const std::string printed = demo.Stderr();
+    const std::string head = "Error: Application initialization failed!\n\n";
+    const auto at = printed.find(head);
+    ASSERT_NE(at, std::string::npos) << printed;
+    const std::string third = printed.substr(at + head.size(), printed.find('\n', at + head.size()) - at - head.size());
+    if (c.message != nullptr) {
+        EXPECT_EQ(third, c.message);
+    } else {
+        EXPECT_FALSE(third.empty());
+        EXPECT_EQ(third.find("Failed to load shader"), std::string::npos);
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenContentTest,
+    testing::Values(BrokenContent{"Content/Shaders/ambient.fx", nullptr, "Failed to load shader: ambient.fx."},
+                    BrokenContent{"Content/Shaders/blinn_phong_sm20.fx", "technique T { pass P { VertexShader = ; } }",
+                                  nullptr},
+                    BrokenContent{"Content/Textures/brick_color_map.jpg", nullptr,
+                                  "Failed to load texture: brick_color_map.jpg."},
+                    BrokenContent{"Content/Textures/stone_color_map.jpg", "not a jpeg at all",
+                                  "Failed to load texture: stone_color_map.jpg."}));
+
+}  // namespace
+}  // namespace vellmora::e2e
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--demo=", 7) == 0) {
+            vellmora::e2e::SetDemoPath(argv[i] + 7);
+        }
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,256 @@
+#include "x_session.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace vellmora::e2e {
+
+namespace {
+
+std::string& DemoPathStorage() {
+    static std::string path;
+    return path;
+}
+
+void CollectTitled(Display* display, Window from, Atom name, Atom utf8, const std::string& title,
+                   std::vector<unsigned long>& found) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, from, name, 0, 256, False, utf8, &type, &format, &count, &remaining, &data) ==
+            Success &&
+        data != nullptr) {
+        if (title == std::string(reinterpret_cast<const char*>(data), count)) {
+            found.push_back(from);
+        }
+        XFree(data);
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned childCount = 0;
+    if (XQueryTree(display, from, &root, &parent, &children, &childCount) != 0) {
+        for (unsigned i = 0; i < childCount; ++i) {
+            CollectTitled(display, children[i], name, utf8, title, found);
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+}
+
+std::string Run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+            output.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+int Field(const std::string& text, const std::string& label) {
+    const auto at = text.find(label);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
+}
+
+double Luminance(const unsigned char* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
+
+}  // namespace
+
+const std::string& DemoPath() { return DemoPathStorage(); }
+
+void SetDemoPath(const std::string& path) { DemoPathStorage() = path; }
+
+std::string SourceDir() {
+    const char* dir = std::getenv("VELLMORA_SOURCE_DIR");
+    return dir != nullptr ? dir : ".";
+}
+
+Demo::Demo(const std::string& workingDir) {
+    char path[] = "/tmp/vellmora-e2e-stderr-XXXXXX";
+    const int fd = mkstemp(path);
+    stderrPath_ = path;
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(workingDir.c_str()) != 0) {
+            _exit(126);
+        }
+        dup2(fd, STDERR_FILENO);
+        execl(DemoPath().c_str(), DemoPath().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fd);
+}
+
+Demo::~Demo() {
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        WaitForExit(10);
+    }
+    std::remove(stderrPath_.c_str());
+}
+
+std::optional<int> Demo::WaitForExit(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!status_ && pid_ > 0) {
+        int status = 0;
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            break;
+        }
+        Pause(50);
+    }
+    return status_;
+}
+
+bool Demo::Running() { return pid_ > 0 && !WaitForExit(0).has_value(); }
+
+std::string Demo::Stderr() const {
+    std::ifstream in(stderrPath_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<unsigned long> WindowsTitled(const std::string& title) {
+    std::vector<unsigned long> found;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return found;
+    }
+    CollectTitled(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WM_NAME", False),
+                  XInternAtom(display, "UTF8_STRING", False), title, found);
+    XCloseDisplay(display);
+    return found;
+}
+
+unsigned long WaitForWindow(const std::string& title, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (unsigned long window : WindowsTitled(title)) {
+            if (WindowGeometry(window).viewable) {
+                return window;
+            }
+        }
+        Pause(100);
+    }
+    return 0;
+}
+
+Geometry WindowGeometry(unsigned long window, bool frame) {
+    const std::string info = Run("xwininfo " + std::string(frame ? "-frame " : "") + "-id " + std::to_string(window) +
+                                 " 2>/dev/null");
+    Geometry g;
+    g.x = Field(info, "Absolute upper-left X:");
+    g.y = Field(info, "Absolute upper-left Y:");
+    g.width = Field(info, "Width:");
+    g.height = Field(info, "Height:");
+    g.viewable = info.find("Map State: IsViewable") != std::string::npos;
+    return g;
+}
+
+Geometry WaitForGeometry(unsigned long window, int x, int y, int width, int height, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    Geometry g = WindowGeometry(window);
+    while (!(g.x == x && g.y == y && g.width == width && g.height == height) &&
+           std::chrono::steady_clock::now() < deadline) {
+        Pause(100);
+        g = WindowGeometry(window);
+    }
+    return g;
+}
+
+bool XDo(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
+
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+Screenshot TakeScreenshot() {
+    const std::string ppm = Run("import -window root -depth 8 ppm:- 2>/dev/null");
+    Screenshot shot;
+    std::istringstream header(ppm);
+    std::string magic;
+    int maxValue = 0;
+    header >> magic >> shot.width >> shot.height >> maxValue;
+    if (magic != "P6" || maxValue != 255) {
+        return {};
+    }
+    const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
+    const std::size_t bytes = static_cast<std::size_t>(shot.width) * shot.height * 3;
+    if (ppm.size() < start + bytes) {
+        return {};
+    }
+    shot.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start),
+                    ppm.begin() + static_cast<std::ptrdiff_t>(start + bytes));
+    return shot;
+}
+
+double MeanLuminance(const Screenshot& shot, const Area& a) {
+    double sum = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) sum += Luminance(shot.At(x, y));
+    return sum / ((a.right - a.left) * (a.bottom - a.top));
+}
+
+double Detail(const Screenshot& shot, const Area& a) {
+    double sum = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left + 1; x < a.right; ++x) sum += std::fabs(Luminance(shot.At(x, y)) - Luminance(shot.At(x - 1, y)));
+    return sum / ((a.right - a.left - 1) * (a.bottom - a.top));
+}
+
+double Difference(const Screenshot& one, const Screenshot& other, const Area& a) {
+    double sum = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) sum += std::fabs(Luminance(one.At(x, y)) - Luminance(other.At(x, y)));
+    return sum / ((a.right - a.left) * (a.bottom - a.top));
+}
+
+int YellowPixels(const Screenshot& shot, const Area& a) {
+    int n = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) {
+            const unsigned char* p = shot.At(x, y);
+            n += p[0] > 200 && p[1] > 200 && p[2] < 60 ? 1 : 0;
+        }
+    return n;
+}
+
+int SpherePixels(const Screenshot& shot, const Area& a) {
+    int n = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) {
+            const unsigned char* p = shot.At(x, y);
+            bool saturated = true;
+            int on = 0;
+            for (int c = 0; c < 3; ++c) {
+                saturated = saturated && (p[c] < 12 || p[c] > 243);
+                on += p[c] > 243 ? 1 : 0;
+            }
+            const bool yellow = p[0] > 243 && p[1] > 243 && p[2] < 12;
+            n += saturated && on > 0 && !yellow ? 1 : 0;
+        }
+    return n;
+}
+
+}  // namespace vellmora::e2e
+

@@ -1,0 +1,79 @@
+// What an end-to-end test needs from the X session: the demo as a child process, windows by
+// title, geometry as xwininfo reports it, real input through xdotool and screenshots of the
+// root window through ImageMagick's import.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellmora::e2e {
+
+// The executable under test, from --demo=PATH on the test's command line.
+const std::string& DemoPath();
+void SetDemoPath(const std::string& path);
+// The repository root (VELLMORA_SOURCE_DIR), which holds Content/.
+std::string SourceDir();
+
+class Demo {
+public:
+    // Starts the demo with workingDir as its working directory; stderr goes to a file.
+    explicit Demo(const std::string& workingDir);
+    ~Demo();
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
+
+    // The exit status once the process has ended within the time; empty otherwise.
+    std::optional<int> WaitForExit(int seconds);
+    bool Running();
+    std::string Stderr() const;
+
+private:
+    pid_t pid_ = -1;
+    std::string stderrPath_;
+    std::optional<int> status_;
+};
+
+// Top-level windows whose _NET_WM_NAME is title.
+std::vector<unsigned long> WindowsTitled(const std::string& title);
+// Waits for one such window; 0 when none appeared in time.
+unsigned long WaitForWindow(const std::string& title, int seconds = 30);
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+};
+// xwininfo's absolute position, size and map state of a window; with frame, of the window
+// manager's frame around it.
+Geometry WindowGeometry(unsigned long window, bool frame = false);
+// Waits until the client window has this geometry; the last one seen.
+Geometry WaitForGeometry(unsigned long window, int x, int y, int width, int height, int seconds = 15);
+
+// Runs an xdotool command line (without "xdotool"); false when it failed.
+bool XDo(const std::string& arguments);
+void Pause(int milliseconds);
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+};
+Screenshot TakeScreenshot();
+
+struct Area {
+    int left, top, right, bottom;
+};
+double MeanLuminance(const Screenshot& shot, const Area& area);
+// Mean absolute luminance difference of horizontal neighbours: surface detail.
+double Detail(const Screenshot& shot, const Area& area);
+// Mean absolute luminance difference between two shots over the area.
+double Difference(const Screenshot& a, const Screenshot& b, const Area& area);
+// Pixels of the text's yellow.
+int YellowPixels(const Screenshot& shot, const Area& area);
+// Pixels of a fully saturated light colour (each channel near 0 or near 255, not black or
+// yellow), as the spheres are drawn.
+int SpherePixels(const Screenshot& shot, const Area& area);
+
+}  // namespace vellmora::e2e
