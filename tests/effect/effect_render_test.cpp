@@ -21,6 +21,13 @@ std::string BufferText(ID3DXBuffer* buffer) {
     return buffer == nullptr ? "" : static_cast<const char*>(buffer->GetBufferPointer());
 }
 
+// One Direct3D object for the whole run. Releasing the last one unloads Mesa's EGL driver, whose
+// load-time allocations LeakSanitizer then reports from an unknown module; kept, they stay reachable.
+IDirect3D9* SharedDirect3D() {
+    static IDirect3D9* const d3d = vellmora::d3d9::CreateHeadlessDirect3D9(kSize, kSize);
+    return d3d;
+}
+
 struct Colour {
     float r, g, b;
 };
@@ -28,7 +35,7 @@ struct Colour {
 class EffectOnDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        d3d_ = vellmora::d3d9::CreateHeadlessDirect3D9(kSize, kSize);
+        d3d_ = SharedDirect3D();
         ASSERT_NE(d3d_, nullptr);
         params_.Windowed = TRUE;
         params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -51,7 +58,7 @@ protected:
     }
 
     void TearDown() override {
-        for (IUnknown* object : std::initializer_list<IUnknown*>{effect_, quad_, declaration_, device_, d3d_}) {
+        for (IUnknown* object : std::initializer_list<IUnknown*>{effect_, quad_, declaration_, device_}) {
             if (object != nullptr) object->Release();
         }
     }
