@@ -89,7 +89,7 @@ Ref<IDirect3DVertexBuffer9> MakeVertexBuffer(IDirect3DDevice9* device, const std
     return Ref<IDirect3DVertexBuffer9>(buffer);
 }
 
-TestProgram::TestProgram(IDirect3DDevice9* device, Kind kind)
+TestProgram::TestProgram(IDirect3DDevice9* device, Kind kind) : device_(device)
 {
     MakeDeviceCurrent(device);
     const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
@@ -117,6 +117,7 @@ TestProgram::TestProgram(IDirect3DDevice9* device, Kind kind)
 
 TestProgram::~TestProgram()
 {
+    MakeDeviceCurrent(device_);
     glUseProgram(0);
     glDeleteProgram(program_);
 }

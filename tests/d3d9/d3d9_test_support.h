@@ -51,6 +51,7 @@ public:
     bool ok() const { return program_ != 0; }
 
 private:
+    IDirect3DDevice9* device_;  // outlives the program
     GLuint program_ = 0;
 };
 

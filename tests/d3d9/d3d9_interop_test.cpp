@@ -1,0 +1,110 @@
+// The GL interop contract of the D3DX half: state changed behind the device is re-applied
+// after InvalidateGLStateCache, and devices with their own contexts do not disturb each other.
+#include "d3d9_test_support.h"
+
+namespace vellmora::d3d9::test {
+namespace {
+
+constexpr UINT kW = 64;
+constexpr UINT kH = 48;
+
+std::vector<TestVertex> FullScreenClockwise(D3DCOLOR color)
+{
+    return {ScreenVertex(0, 0, 0.5f, kW, kH, color), ScreenVertex(kW, 0, 0.5f, kW, kH, color),
+            ScreenVertex(0, kH, 0.5f, kW, kH, color), ScreenVertex(kW, 0, 0.5f, kW, kH, color),
+            ScreenVertex(kW, kH, 0.5f, kW, kH, color), ScreenVertex(0, kH, 0.5f, kW, kH, color)};
+}
+
+void DrawFrame(IDirect3DDevice9* device, const TestProgram& program, IDirect3DVertexDeclaration9* declaration,
+               IDirect3DVertexBuffer9* buffer)
+{
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    program.Use();
+    ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, buffer, 0, sizeof(TestVertex)), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+}
+
+TEST(D3d9Interop, InvalidatedCacheReappliesTheDevicesState)
+{
+    HeadlessDevice h;
+    ASSERT_TRUE(h.device);
+    TestProgram program(h.device.get(), TestProgram::Kind::VertexColor);
+    auto declaration = MakeTestDeclaration(h.device.get());
+    auto buffer = MakeVertexBuffer(h.device.get(), FullScreenClockwise(0xFF00FF00u));
+    DrawFrame(h.device.get(), program, declaration.get(), buffer.get());
+    ASSERT_EQ(Read(h.device.get()).at(20, 20), 0xFF00FF00u);
+
+    // What a font renderer might leave behind: its own vertex array, the other winding,
+    // culling of the front faces, no colour writes, another framebuffer and viewport.
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 1, 1);
+    InvalidateGLStateCache(h.device.get());
+
+    DrawFrame(h.device.get(), program, declaration.get(), buffer.get());
+    const Picture p = Read(h.device.get());
+    EXPECT_EQ(p.at(20, 20), 0xFF00FF00u);
+    EXPECT_EQ(p.at(kW - 2, kH - 2), 0xFF00FF00u);
+    glDeleteVertexArrays(1, &vertexArray);
+    ExpectNoGlError();
+}
+
+TEST(D3d9Interop, DevicesKeepTheirOwnContexts)
+{
+    HeadlessDevice first;
+    HeadlessDevice second;
+    ASSERT_TRUE(first.device);
+    ASSERT_TRUE(second.device);
+    TestProgram firstProgram(first.device.get(), TestProgram::Kind::VertexColor);
+    auto firstDeclaration = MakeTestDeclaration(first.device.get());
+    auto firstBuffer = MakeVertexBuffer(first.device.get(), FullScreenClockwise(0xFFFF0000u));
+    TestProgram secondProgram(second.device.get(), TestProgram::Kind::VertexColor);
+    auto secondDeclaration = MakeTestDeclaration(second.device.get());
+    auto secondBuffer = MakeVertexBuffer(second.device.get(), FullScreenClockwise(0xFF0000FFu));
+
+    for (int round = 0; round < 2; ++round) {
+        MakeDeviceCurrent(first.device.get());
+        DrawFrame(first.device.get(), firstProgram, firstDeclaration.get(), firstBuffer.get());
+        MakeDeviceCurrent(second.device.get());
+        DrawFrame(second.device.get(), secondProgram, secondDeclaration.get(), secondBuffer.get());
+        EXPECT_EQ(Read(first.device.get()).at(10, 10), 0xFFFF0000u);
+        EXPECT_EQ(Read(second.device.get()).at(10, 10), 0xFF0000FFu);
+    }
+    // Releasing one device's objects while the other's context is current touches only its own.
+    MakeDeviceCurrent(second.device.get());
+    firstBuffer.reset();
+    firstDeclaration.reset();
+    MakeDeviceCurrent(second.device.get());
+    DrawFrame(second.device.get(), secondProgram, secondDeclaration.get(), secondBuffer.get());
+    EXPECT_EQ(Read(second.device.get()).at(10, 10), 0xFF0000FFu);
+    MakeDeviceCurrent(first.device.get());
+}
+
+TEST(D3d9Interop, ForeignObjectsAndNullsAreHandled)
+{
+    HeadlessDevice h;
+    ASSERT_TRUE(h.device);
+    std::vector<DWORD> pixels;
+    UINT w = 0;
+    UINT hgt = 0;
+    EXPECT_EQ(ReadBackBuffer(nullptr, pixels, w, hgt), D3DERR_INVALIDCALL);
+    MakeDeviceCurrent(nullptr);
+    InvalidateGLStateCache(nullptr);
+    EXPECT_EQ(GLTextureName(nullptr), 0u);
+    EXPECT_EQ(h.device->SetTexture(0, nullptr), D3D_OK);
+    EXPECT_EQ(h.device->SetVertexDeclaration(nullptr), D3D_OK);
+    EXPECT_EQ(h.device->SetIndices(nullptr), D3D_OK);
+    EXPECT_EQ(h.device->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+}
+
+}  // namespace
+}  // namespace vellmora::d3d9::test
