@@ -3,11 +3,8 @@
 #include "font/font_match.h"
 #include "headless_device.h"
 
-#include <d3d9_gl_interop.h>
 #include <d3dx9.h>
 #include <windows.h>
-
-#include <epoxy/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -48,11 +45,7 @@ protected:
                  D3DCOLOR background = kBlack, INT* height = nullptr) {
         Clear(background);
         EXPECT_EQ(device_->BeginScene(), D3D_OK);
-        vellmora::d3d9::MakeDeviceCurrent(device_.get());
-        while (glGetError() != GL_NO_ERROR) {
-        }
         const INT drawn = font->DrawTextA(nullptr, text, -1, &rect, format, color);
-        EXPECT_EQ(glGetError(), GL_NO_ERROR);
         EXPECT_EQ(device_->EndScene(), D3D_OK);
         if (height) *height = drawn;
         return Read();
@@ -201,6 +194,17 @@ TEST_F(FontOnDevice, LostDeviceDrawsNothingUntilReset) {
     ASSERT_EQ(device_->Reset(&params), D3D_OK);
     ASSERT_EQ(font_->OnResetDevice(), D3D_OK);
     EXPECT_GT(FindInk(Draw(font_.get(), "Back", RECT{0, 0, 200, 100}), kBlack).pixels, 0);
+}
+
+TEST_F(FontOnDevice, DrawsIntoTheBackBufferRightAfterPresent) {
+    Clear(kBlack);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    RECT rect{0, 0, 200, 100};
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_GT(font_->DrawTextA(nullptr, "After present", -1, &rect, 0, kYellow), 0);
+    device_->EndScene();
+    const Picture p = Read();
+    EXPECT_GT(std::count(p.argb.begin(), p.argb.end(), kYellow), 10);
 }
 
 TEST_F(FontOnDevice, CountLimitsTheText) {

@@ -1,5 +1,9 @@
 #include "headless_device.h"
 
+#include <d3d9_gl_interop.h>
+
+#include <epoxy/gl.h>
+
 namespace vellmora::d3dx::test {
 
 void HeadlessDeviceTest::SetUp() {
@@ -16,6 +20,17 @@ void HeadlessDeviceTest::SetUp() {
                                  &params, &device),
               D3D_OK);
     device_.reset(device);
+    // Any GL error raised while the test runs, by the device or by D3DX, fails it.
+    vellmora::d3d9::MakeDeviceCurrent(device);
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(
+        [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+            if (type == GL_DEBUG_TYPE_ERROR) {
+                ADD_FAILURE() << "GL error: " << message;
+            }
+        },
+        nullptr);
 }
 
 Picture HeadlessDeviceTest::Read() {

@@ -45,9 +45,8 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR string, INT count, LPRECT rect, DWORD f
     const int height = LayoutText(text, area, format, font_.metrics, font_.glyphs, quads_);
     vellmora::d3d9::MakeDeviceCurrent(device_.get());
     // This device has no SetViewport: the viewport spans the back buffer, whose size it gives.
-    renderer_->Draw(quads_, color, int(viewport.X + viewport.Width), int(viewport.Y + viewport.Height));
-    vellmora::d3d9::InvalidateGLStateCache(device_.get());
-    return height;
+    const HRESULT hr = renderer_->Draw(quads_, color, int(viewport.X + viewport.Width), int(viewport.Y + viewport.Height));
+    return SUCCEEDED(hr) ? height : 0;
 }
 
 HRESULT Font::OnLostDevice() {
@@ -61,8 +60,7 @@ HRESULT Font::OnLostDevice() {
 HRESULT Font::OnResetDevice() {
     if (renderer_) return D3D_OK;
     vellmora::d3d9::MakeDeviceCurrent(device_.get());
-    renderer_ = GlyphRenderer::Create(font_);
-    vellmora::d3d9::InvalidateGLStateCache(device_.get());
+    renderer_ = GlyphRenderer::Create(device_.get(), font_);
     return renderer_ ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 

@@ -1,4 +1,4 @@
-// Owners of the font's GL objects; the device's context must be current when they die.
+// Owners of the font's GL program objects; the device's context must be current when they die.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -37,15 +37,9 @@ private:
 namespace gl_delete {
 inline void Program(GLuint name) { glDeleteProgram(name); }
 inline void Shader(GLuint name) { glDeleteShader(name); }
-inline void Buffer(GLuint name) { glDeleteBuffers(1, &name); }
-inline void VertexArray(GLuint name) { glDeleteVertexArrays(1, &name); }
-inline void Texture(GLuint name) { glDeleteTextures(1, &name); }
 }  // namespace gl_delete
 
 using GlProgram = GlHandle<gl_delete::Program>;
 using GlShader = GlHandle<gl_delete::Shader>;
-using GlBuffer = GlHandle<gl_delete::Buffer>;
-using GlVertexArray = GlHandle<gl_delete::VertexArray>;
-using GlTexture = GlHandle<gl_delete::Texture>;
 
 }  // namespace vellmora::d3dx

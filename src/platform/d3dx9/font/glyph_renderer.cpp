@@ -1,21 +1,20 @@
 #include "glyph_renderer.h"
 
-#include "gl_state_snapshot.h"
+#include <d3d9_gl_interop.h>
 
+#include <array>
 #include <cstdio>
-#include <cstddef>
 
 namespace vellmora::d3dx {
 namespace {
 
 constexpr size_t kInitialQuads = 1024;
-constexpr GLint kPositionLocation = 0, kTexelLocation = 1;
 
 // Positions arrive in Direct3D 9 pixel coordinates, where pixel centres are integers; adding
 // half a pixel gives GL window coordinates. Clip-space +y is the top of the target.
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 texel;
+layout(location = 2) in vec2 texel;
 uniform vec2 targetSize;
 uniform vec2 atlasSize;
 out vec2 uv;
@@ -26,15 +25,45 @@ void main() {
 }
 )";
 
+// The atlas holds white texels whose alpha is the glyph coverage.
 constexpr const char* kFragmentShader = R"(#version 330 core
 uniform sampler2D atlas;
 uniform vec4 color;
 in vec2 uv;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(color.rgb, color.a * texture(atlas, uv).r);
+    fragColor = vec4(color.rgb, color.a * texture(atlas, uv).a);
 }
 )";
+
+struct StateValue {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+};
+constexpr std::array<StateValue, 9> kRenderStates = {{
+    {D3DRS_ALPHABLENDENABLE, TRUE},
+    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_ZENABLE, D3DZB_FALSE},
+    {D3DRS_ZWRITEENABLE, FALSE},
+    {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_FILLMODE, D3DFILL_SOLID},
+    {D3DRS_COLORWRITEENABLE, 0xF},
+}};
+
+struct SamplerValue {
+    D3DSAMPLERSTATETYPE state;
+    DWORD value;
+};
+// Quads sit on whole pixels with one texel per pixel, so point sampling is exact.
+constexpr std::array<SamplerValue, 5> kSamplerStates = {{
+    {D3DSAMP_MINFILTER, D3DTEXF_POINT},
+    {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+    {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+    {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+    {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+}};
 
 GlShader Compile(GLenum stage, const char* source) {
     GlShader shader(glCreateShader(stage));
@@ -68,100 +97,135 @@ GlProgram Link() {
     return program;
 }
 
+HRESULT UploadAtlas(IDirect3DDevice9* device, const RasterizedFont& font, ComPtr<IDirect3DTexture9>& atlas) {
+    HRESULT hr = device->CreateTexture(UINT(font.atlasWidth), UINT(font.atlasHeight), 1, 0, D3DFMT_A8R8G8B8,
+                                       D3DPOOL_MANAGED, atlas.out(), nullptr);
+    if (FAILED(hr)) return hr;
+    D3DLOCKED_RECT locked{};
+    hr = atlas->LockRect(0, &locked, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    for (int y = 0; y < font.atlasHeight; ++y) {
+        auto* row = reinterpret_cast<DWORD*>(static_cast<unsigned char*>(locked.pBits) + size_t(y) * locked.Pitch);
+        for (int x = 0; x < font.atlasWidth; ++x) {
+            row[x] = (DWORD(font.coverage[size_t(y) * font.atlasWidth + x]) << 24) | 0xFFFFFFu;
+        }
+    }
+    return atlas->UnlockRect(0);
+}
+
+// Sets the values and remembers the old ones; puts them back when it goes.
+class StateGuard {
+public:
+    explicit StateGuard(IDirect3DDevice9* device) : device_(device) {
+        for (size_t i = 0; i < kRenderStates.size(); ++i) {
+            device_->GetRenderState(kRenderStates[i].state, &renderStates_[i]);
+            device_->SetRenderState(kRenderStates[i].state, kRenderStates[i].value);
+        }
+        for (size_t i = 0; i < kSamplerStates.size(); ++i) {
+            device_->GetSamplerState(0, kSamplerStates[i].state, &samplerStates_[i]);
+            device_->SetSamplerState(0, kSamplerStates[i].state, kSamplerStates[i].value);
+        }
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
+    }
+    ~StateGuard() {
+        glUseProgram(GLuint(program_));
+        for (size_t i = 0; i < kSamplerStates.size(); ++i) {
+            device_->SetSamplerState(0, kSamplerStates[i].state, samplerStates_[i]);
+        }
+        for (size_t i = 0; i < kRenderStates.size(); ++i) {
+            device_->SetRenderState(kRenderStates[i].state, renderStates_[i]);
+        }
+        // The device has no getters for these; leave nothing of the font bound.
+        device_->SetTexture(0, nullptr);
+        device_->SetStreamSource(0, nullptr, 0, 0);
+        vellmora::d3d9::InvalidateGLStateCache(device_);
+    }
+    StateGuard(const StateGuard&) = delete;
+    StateGuard& operator=(const StateGuard&) = delete;
+
+private:
+    IDirect3DDevice9* device_;
+    std::array<DWORD, kRenderStates.size()> renderStates_{};
+    std::array<DWORD, kSamplerStates.size()> samplerStates_{};
+    GLint program_ = 0;
+};
+
 }  // namespace
 
-std::unique_ptr<GlyphRenderer> GlyphRenderer::Create(const RasterizedFont& font) {
-    std::unique_ptr<GlyphRenderer> r(new GlyphRenderer);
+std::unique_ptr<GlyphRenderer> GlyphRenderer::Create(IDirect3DDevice9* device, const RasterizedFont& font) {
+    std::unique_ptr<GlyphRenderer> r(new GlyphRenderer(device));
     r->program_ = Link();
     if (!r->program_) return nullptr;
     r->targetSizeLocation_ = glGetUniformLocation(r->program_.get(), "targetSize");
     r->colorLocation_ = glGetUniformLocation(r->program_.get(), "color");
-
-    const GlStateSnapshot saved;
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(r->program_.get());
     glUniform1i(glGetUniformLocation(r->program_.get(), "atlas"), 0);
     glUniform2f(glGetUniformLocation(r->program_.get(), "atlasSize"), float(font.atlasWidth), float(font.atlasHeight));
+    glUseProgram(GLuint(previous));
 
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    r->atlas_ = GlTexture(name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    GLint unpackAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth, font.atlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font.coverage.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
-    // Quads sit on whole pixels with one texel per pixel, so nearest sampling is exact.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-    glGenVertexArrays(1, &name);
-    r->vertexArray_ = GlVertexArray(name);
-    glGenBuffers(1, &name);
-    r->vertexBuffer_ = GlBuffer(name);
-    glBindVertexArray(r->vertexArray_.get());
-    glBindBuffer(GL_ARRAY_BUFFER, r->vertexBuffer_.get());
-    glEnableVertexAttribArray(kPositionLocation);
-    glVertexAttribPointer(kPositionLocation, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(kTexelLocation);
-    glVertexAttribPointer(kTexelLocation, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
-    r->Reserve(kInitialQuads);
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 8, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        D3DDECL_END(),
+    };
+    if (FAILED(UploadAtlas(device, font, r->atlas_)) ||
+        FAILED(device->CreateVertexDeclaration(elements, r->declaration_.out())) || FAILED(r->Reserve(kInitialQuads))) {
+        return nullptr;
+    }
     return r;
 }
 
-// Grows the CPU and GL vertex storage; called only when a text needs more than before.
-void GlyphRenderer::Reserve(size_t quadCount) {
-    vertices_.reserve(quadCount * 6);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadCount * 6 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-    bufferQuads_ = quadCount;
+// A larger buffer is made only when a text needs more quads than any before it.
+HRESULT GlyphRenderer::Reserve(size_t quadCount) {
+    ComPtr<IDirect3DVertexBuffer9> buffer;
+    const HRESULT hr = device_->CreateVertexBuffer(UINT(quadCount * 6 * sizeof(Vertex)),
+                                                   D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                                   buffer.out(), nullptr);
+    if (FAILED(hr)) return hr;
+    vertices_ = std::move(buffer);
+    capacityQuads_ = quadCount;
+    return D3D_OK;
 }
 
-void GlyphRenderer::Draw(const std::vector<GlyphQuad>& quads, D3DCOLOR color, int targetWidth, int targetHeight) {
-    if (quads.empty() || targetWidth <= 0 || targetHeight <= 0) return;
-    const GlStateSnapshot saved;
-    if (quads.size() > bufferQuads_) Reserve(quads.size() * 2);
-
-    vertices_.clear();
+HRESULT GlyphRenderer::Fill(const std::vector<GlyphQuad>& quads) {
+    void* data = nullptr;
+    const HRESULT hr = vertices_->Lock(0, UINT(quads.size() * 6 * sizeof(Vertex)), &data, D3DLOCK_DISCARD);
+    if (FAILED(hr)) return hr;
+    auto* v = static_cast<Vertex*>(data);
     for (const GlyphQuad& q : quads) {
         // Pixel [left, right) spans Direct3D coordinates left - 0.5 to right - 0.5.
         const float x0 = float(q.left) - 0.5f, x1 = float(q.right) - 0.5f;
         const float y0 = float(q.top) - 0.5f, y1 = float(q.bottom) - 0.5f;
         const float u0 = float(q.atlasX), u1 = float(q.atlasX + q.right - q.left);
         const float v0 = float(q.atlasY), v1 = float(q.atlasY + q.bottom - q.top);
-        vertices_.insert(vertices_.end(), {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x0, y1, u0, v1},
-                                           {x1, y0, u1, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}});
+        *v++ = {x0, y0, u0, v0};
+        *v++ = {x1, y0, u1, v0};
+        *v++ = {x0, y1, u0, v1};
+        *v++ = {x1, y0, u1, v0};
+        *v++ = {x1, y1, u1, v1};
+        *v++ = {x0, y1, u0, v1};
     }
+    return vertices_->Unlock();
+}
 
+HRESULT GlyphRenderer::Draw(const std::vector<GlyphQuad>& quads, D3DCOLOR color, int targetWidth, int targetHeight) {
+    if (quads.empty() || targetWidth <= 0 || targetHeight <= 0) return D3D_OK;
+    HRESULT hr = quads.size() > capacityQuads_ ? Reserve(quads.size() * 2) : D3D_OK;
+    if (SUCCEEDED(hr)) hr = Fill(quads);
+    if (FAILED(hr)) return hr;
+
+    const StateGuard guard(device_);
     glUseProgram(program_.get());
     glUniform2f(targetSizeLocation_, float(targetWidth), float(targetHeight));
     glUniform4f(colorLocation_, float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas_.get());
-    glBindSampler(0, 0);
-    glBindVertexArray(vertexArray_.get());
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data());
-
-    glViewport(0, 0, targetWidth, targetHeight);
-    glEnable(GL_BLEND);
-    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDepthMask(GL_FALSE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    hr = device_->SetVertexDeclaration(declaration_.get());
+    if (SUCCEEDED(hr)) hr = device_->SetStreamSource(0, vertices_.get(), 0, sizeof(Vertex));
+    if (SUCCEEDED(hr)) hr = device_->SetTexture(0, atlas_.get());
+    if (SUCCEEDED(hr)) hr = device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(quads.size() * 2));
+    return hr;
 }
 
 }  // namespace vellmora::d3dx

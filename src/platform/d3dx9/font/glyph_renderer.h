@@ -1,12 +1,14 @@
-// Draws laid-out glyph quads from the font's atlas with its own small GL program, alpha
-// blended in one colour. All GL objects are made up front; drawing allocates nothing while
-// the text fits the capacity reached so far.
+// Draws laid-out glyph quads from the font's atlas through the device: a dynamic vertex buffer,
+// a declaration and the atlas texture made with the public device calls, drawn with one
+// DrawPrimitive under the font's own small GL program. The device binds its back buffer,
+// viewport, blend and sampler state as for any draw; the states changed here are put back.
 #pragma once
 
+#include "../buffer/com_ptr.h"
 #include "font_rasterizer.h"
 #include "gl_handles.h"
 
-#include <d3d9types.h>
+#include <d3d9.h>
 
 #include <memory>
 #include <vector>
@@ -15,27 +17,28 @@ namespace vellmora::d3dx {
 
 class GlyphRenderer {
 public:
-    // Null when the program cannot be built. The GL context must be current.
-    static std::unique_ptr<GlyphRenderer> Create(const RasterizedFont& font);
+    // Null when a device object or the program cannot be made. The device's context must be current.
+    static std::unique_ptr<GlyphRenderer> Create(IDirect3DDevice9* device, const RasterizedFont& font);
 
-    // targetWidth x targetHeight: the render target in pixels; quads in its pixel rows, top first.
-    void Draw(const std::vector<GlyphQuad>& quads, D3DCOLOR color, int targetWidth, int targetHeight);
+    // targetWidth x targetHeight: the back buffer in pixels; quads in its pixel rows, top first.
+    HRESULT Draw(const std::vector<GlyphQuad>& quads, D3DCOLOR color, int targetWidth, int targetHeight);
 
 private:
     struct Vertex {
         float x, y, u, v;
     };
 
-    GlyphRenderer() = default;
-    void Reserve(size_t quadCount);
+    explicit GlyphRenderer(IDirect3DDevice9* device) : device_(device) {}
+    HRESULT Reserve(size_t quadCount);
+    HRESULT Fill(const std::vector<GlyphQuad>& quads);
 
+    IDirect3DDevice9* device_;  // the owning font holds the reference
     GlProgram program_;
-    GlVertexArray vertexArray_;
-    GlBuffer vertexBuffer_;
-    GlTexture atlas_;
     GLint targetSizeLocation_ = -1, colorLocation_ = -1;
-    std::vector<Vertex> vertices_;
-    size_t bufferQuads_ = 0;
+    ComPtr<IDirect3DTexture9> atlas_;
+    ComPtr<IDirect3DVertexDeclaration9> declaration_;
+    ComPtr<IDirect3DVertexBuffer9> vertices_;
+    size_t capacityQuads_ = 0;
 };
 
 }  // namespace vellmora::d3dx
