@@ -48,13 +48,20 @@ protected:
         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
                                               D3DDECL_END()};
         ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration_), D3D_OK);
-        const float quad[] = {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, 1, 0.5f, 1, -1, 0.5f};
+        MakeQuad(-1, 1, 1, -1);
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+
+    // The quad drawn by Draw, corners in clip space.
+    void MakeQuad(float left, float top, float right, float bottom) {
+        if (quad_ != nullptr) quad_->Release();
+        const float quad[] = {left, bottom, 0.5f, left, top, 0.5f, right, top, 0.5f,
+                              left, bottom, 0.5f, right, top, 0.5f, right, bottom, 0.5f};
         ASSERT_EQ(device_->CreateVertexBuffer(sizeof(quad), 0, 0, D3DPOOL_MANAGED, &quad_, nullptr), D3D_OK);
         void* data = nullptr;
         ASSERT_EQ(quad_->Lock(0, 0, &data, 0), D3D_OK);
         std::memcpy(data, quad, sizeof(quad));
         quad_->Unlock();
-        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     }
 
     void TearDown() override {
@@ -74,6 +81,11 @@ protected:
 
     // Draws every pass of the technique over a black target and returns the centre pixel.
     DWORD Draw(const char* technique, UINT* passCount = nullptr) {
+        const std::vector<DWORD> pixels = DrawAll(technique, passCount);
+        return pixels.size() == kSize * kSize ? pixels[kSize / 2 * kSize + kSize / 2] : 0;
+    }
+
+    std::vector<DWORD> DrawAll(const char* technique, UINT* passCount = nullptr) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         EXPECT_EQ(device_->BeginScene(), D3D_OK);
         EXPECT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName(technique)), D3D_OK);
@@ -93,7 +105,7 @@ protected:
         UINT width = 0;
         UINT height = 0;
         EXPECT_EQ(vellmora::d3d9::ReadBackBuffer(device_, pixels, width, height), D3D_OK);
-        return pixels.size() == kSize * kSize ? pixels[kSize / 2 * kSize + kSize / 2] : 0;
+        return pixels;
     }
 
     static void ExpectColour(DWORD pixel, Colour expected) {
@@ -182,6 +194,22 @@ TEST_F(EffectOnDevice, StructMemberArrayElementAndInitialValueReachTheShader) {
     ExpectColour(Draw("ArrayElement"), {0.9f, 0.3f, 0.1f});
 
     ExpectColour(Draw("InitialValue"), {0.25f, 0.5f, 0.75f});
+}
+
+TEST_F(EffectOnDevice, EdgesLandOnDirect3D9PixelCentres) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    // Screen x and y from -0.3 to 3.3 in Direct3D 9 pixels: the centres 0..3 are inside (GL's
+    // own half-integer centres would give three rows and columns, not four).
+    auto clipX = [](float x) { return x / (kSize / 2.0f) - 1.0f; };
+    auto clipY = [](float y) { return 1.0f - y / (kSize / 2.0f); };
+    MakeQuad(clipX(-0.3f), clipY(-0.3f), clipX(3.3f), clipY(3.3f));
+    const std::vector<DWORD> pixels = DrawAll("InitialValue");
+    ASSERT_EQ(pixels.size(), kSize * kSize);
+    for (UINT i = 0; i < 6; ++i) {
+        const bool inside = i < 4;
+        EXPECT_EQ((pixels[i] & 0xFFFFFF) != 0, inside) << "column " << i;
+        EXPECT_EQ((pixels[i * kSize] & 0xFFFFFF) != 0, inside) << "row " << i;
+    }
 }
 
 TEST_F(EffectOnDevice, TwoPassAdditiveTechniqueRendersTheSum) {

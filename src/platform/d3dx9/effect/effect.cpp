@@ -297,8 +297,9 @@ void Effect::Upload(Pass& pass) {
     D3DVIEWPORT9 viewport{};
     if (pass.gl.halfPixel >= 0 && SUCCEEDED(device_->GetViewport(&viewport)) && viewport.Width > 0 &&
         viewport.Height > 0 && (viewport.Width != pass.viewportWidth || viewport.Height != pass.viewportHeight)) {
-        glUniform2f(pass.gl.halfPixel, -1.0f / static_cast<float>(viewport.Width),
-                    1.0f / static_cast<float>(viewport.Height));
+        // Half a pixel right and down on screen: GL samples where Direct3D 9 puts x + 0.5, y + 0.5.
+        glUniform2f(pass.gl.halfPixel, 1.0f / static_cast<float>(viewport.Width),
+                    -1.0f / static_cast<float>(viewport.Height));
         pass.viewportWidth = viewport.Width;
         pass.viewportHeight = viewport.Height;
     }
