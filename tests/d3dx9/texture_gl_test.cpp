@@ -28,7 +28,7 @@ struct Rgb {
 // Four flat quadrants: red top left, green top right, blue bottom left, white bottom right.
 constexpr Rgb kQuadrants[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 
-std::vector<unsigned char> EncodeQuadrants(int width, int height) {
+std::vector<unsigned char> EncodeQuadrants(int width, int height, int subsampling = TJSAMP_444) {
     std::vector<unsigned char> rgb(size_t(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -42,7 +42,7 @@ std::vector<unsigned char> EncodeQuadrants(int width, int height) {
     tjhandle encoder = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    const int result = tjCompress2(encoder, rgb.data(), width, width * 3, height, TJPF_RGB, &jpeg, &size, TJSAMP_444,
+    const int result = tjCompress2(encoder, rgb.data(), width, width * 3, height, TJPF_RGB, &jpeg, &size, subsampling,
                                    100, TJFLAG_ACCURATEDCT);
     std::vector<unsigned char> bytes;
     if (result == 0) bytes.assign(jpeg, jpeg + size);
@@ -127,6 +127,16 @@ TEST_F(TextureFiles, PowerOfTwoJpegKeepsItsSize) {
     EXPECT_EQ(desc.Height, 32u);
     EXPECT_EQ(texture->GetLevelCount(), 6u);
     ExpectColour(Texel(texture.get(), 0, 31, 0), kQuadrants[1], 6, "top right corner");
+}
+
+TEST_F(TextureFiles, GrayscaleJpegLoadsAsGrey) {
+    HRESULT hr = E_FAIL;
+    const auto texture = Load(Write("grey.jpg", EncodeQuadrants(16, 16, TJSAMP_GRAY)), hr);
+    ASSERT_EQ(hr, D3D_OK);
+    // Luma of pure red and of white.
+    ExpectColour(Texel(texture.get(), 0, 2, 2), Rgb{76, 76, 76}, 4, "red as grey");
+    ExpectColour(Texel(texture.get(), 0, 13, 13), Rgb{255, 255, 255}, 4, "white");
+    EXPECT_EQ(Texel(texture.get(), 0, 2, 2) >> 24, 0xFFu);
 }
 
 TEST_F(TextureFiles, BadFilesFailAndLeaveTheOutputNull) {
