@@ -207,6 +207,21 @@ TEST_F(FontOnDevice, DrawsIntoTheBackBufferRightAfterPresent) {
     EXPECT_GT(std::count(p.argb.begin(), p.argb.end(), kYellow), 10);
 }
 
+TEST_F(FontOnDevice, MultisampledBackBufferShowsTheSamePixels) {
+    // Glyph quads cover whole pixels, so every sample of a pixel agrees and the resolve is exact.
+    const RECT rect{5, 5, 250, 120};
+    const Picture single = Draw(font_.get(), "Multisample anti-aliasing: 4x\nFPS: 60", rect);
+    ASSERT_EQ(font_->OnLostDevice(), D3D_OK);
+    D3DPRESENT_PARAMETERS params = params_;
+    params.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+    ASSERT_EQ(device_->Reset(&params), D3D_OK);
+    ASSERT_EQ(font_->OnResetDevice(), D3D_OK);
+    const Picture multi = Draw(font_.get(), "Multisample anti-aliasing: 4x\nFPS: 60", rect);
+    ASSERT_EQ(multi.argb.size(), single.argb.size());
+    EXPECT_TRUE(multi.argb == single.argb);
+    EXPECT_GT(FindInk(multi, kBlack).pixels, 100);
+}
+
 TEST_F(FontOnDevice, CountLimitsTheText) {
     const RECT rect{0, 0, 250, 120};
     Clear(kBlack);
