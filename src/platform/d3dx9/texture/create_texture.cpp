@@ -7,6 +7,7 @@
 #include <d3dx9.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
