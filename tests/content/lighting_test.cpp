@@ -316,9 +316,9 @@ TEST_F(Lighting, TheColorMapRepeatsAcrossTheWall) {
 
     int largestStep = 0;
     int minimum = 765, maximum = 0;
-    // The outermost column is left out: it lies on the wall's edge.
+    // The outermost columns are left out: they lie on the wall's edges.
     for (int y = 64; y < 192; ++y) {
-        for (int x = 0; x + 64 < SIZE - 1; ++x) {
+        for (int x = 1; x + 64 < SIZE - 1; ++x) {
             for (int c = 0; c < 3; ++c)
                 largestStep = std::max(largestStep, std::abs(image.At(x, y, c) - image.At(x + 64, y, c)));
             minimum = std::min(minimum, image.Brightness(x, y));
@@ -337,6 +337,8 @@ TEST_F(Lighting, TheAmbientEffectDrawsItsColorTimesItsIntensity) {
     Image image;
     std::string error;
     ASSERT_TRUE(renderer_->RenderAmbient(ambient_, View::Floor, color, 0.8f, image, error)) << error;
+    // Inside the surface: which pixels an edge exactly on a pixel centre covers is the device's
+    // business.
     for (int y : {1, SIZE / 2, SIZE - 2}) {
         for (int x : {1, SIZE / 2, SIZE - 2}) {
             EXPECT_NEAR(image.At(x, y, 0), 204, 1) << x << ", " << y;
