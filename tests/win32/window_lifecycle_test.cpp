@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL_video.h>
 
+#include <sys/resource.h>
+
 #include <memory>
 
 #include <windows.h>
@@ -84,19 +86,29 @@ TEST(WindowLifecycle, CloseThroughDefWindowProcDestroysTheWindow) {
     EXPECT_EQ(SdlWindowFromHandle(window.Handle()), nullptr);
 }
 
-TEST(WindowLifecycle, WaitMessageReturnsOnceSomethingIsQueued) {
+double ThreadProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(WindowLifecycle, WaitMessageBlocksWithoutUsingTheProcessorUntilInputArrives) {
     TestWindow window(kAppStyle, kAppExStyle);
-    PumpQuiet();
-    // The close request comes from the window manager while we block.
     ShowWindow(window.Handle(), SW_SHOWNORMAL);
     PumpQuiet();
-    Shell("xdotool key alt+F4 &");
-    MSG msg{};
+    Shell("(sleep 1; xdotool key a) &");
+    const double before = ThreadProcessorSeconds();
     ASSERT_TRUE(WaitMessage());
-    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    const double used = ThreadProcessorSeconds() - before;
+    // A second of waiting, spinning, would cost about a second of processor time.
+    EXPECT_LT(used, 0.3) << "WaitMessage spins instead of blocking";
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
     MSG again{};
     EXPECT_TRUE(PeekMessageA(&again, nullptr, 0, 0, PM_REMOVE)) << "PM_NOREMOVE left it queued";
     EXPECT_EQ(again.message, msg.message);
+    EXPECT_EQ(again.hwnd, window.Handle());
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ int GetDeviceCaps(HDC dc, int index) {
         System& system = System::Instance();
         double dpi = 0.0;
         if (system.Video().Ensure() && system.Video().IsX11()) {
-            dpi = system.Frames().Display().XftDpi();
+            dpi = system.X().XftDpi();
         }
         return static_cast<int>(dpi > 0.0 ? dpi + 0.5 : kDefaultDpi);
     });

@@ -39,9 +39,9 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     return Guarded("UnregisterClassA", FALSE, [&]() -> BOOL {
         System& system = System::Instance();
-        const auto* windowClass = system.Classes().Find(className);
+        const auto* windowClass = system.Classes().Find(className, instance);
         // A class still used by a window stays registered, as in Win32.
-        if (windowClass == nullptr || system.Windows().AnyOfClass(windowClass->procedure)) {
+        if (windowClass == nullptr || system.Windows().AnyOfClass(windowClass->atom)) {
             return FALSE;
         }
         return system.Classes().Unregister(className, instance) ? TRUE : FALSE;

@@ -30,10 +30,12 @@ LPARAM ClientSizeLParam(const Window& window) {
 }  // namespace
 
 void StampMessage(MSG& msg) {
-    msg.time = SDL_GetTicks();
+    msg.time = GetTickCount();
     int x = 0;
     int y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_GetGlobalMouseState(&x, &y);
+    }
     msg.pt = {x, y};
 }
 

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "sdl_video.h"
 
@@ -18,16 +19,7 @@ struct SdlWindowDeleter {
 
 }  // namespace
 
-FrameExtentsCache::FrameExtentsCache(SdlVideo& video) : video_(video) {}
-
-FrameExtentsCache::~FrameExtentsCache() = default;
-
-XDisplay& FrameExtentsCache::Display() {
-    if (!display_) {
-        display_ = std::make_unique<XDisplay>();
-    }
-    return *display_;
-}
+FrameExtentsCache::FrameExtentsCache(SdlVideo& video, const XDisplay& display) : video_(video), display_(display) {}
 
 FrameExtents FrameExtentsCache::For(Uint32 sdlFlags) {
     const Uint32 frameFlags = sdlFlags & kFrameFlags;
@@ -46,7 +38,7 @@ FrameExtents FrameExtentsCache::For(Uint32 sdlFlags) {
 FrameExtents FrameExtentsCache::Measure(Uint32 frameFlags) {
     // Without a window manager nobody draws a frame. Elsewhere than X11 we cannot ask before
     // mapping and assume none.
-    if (!video_.IsX11() || !Display().HasWindowManager()) {
+    if (!video_.IsX11() || !display_.HasWindowManager()) {
         return {};
     }
     // A hidden probe with the same hints as the real window: the window manager computes the
@@ -61,7 +53,7 @@ FrameExtents FrameExtentsCache::Measure(Uint32 frameFlags) {
     if (SDL_GetWindowWMInfo(probe.get(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return {};
     }
-    const auto extents = Display().RequestFrameExtents(info.info.x11.window);
+    const auto extents = display_.RequestFrameExtents(info.info.x11.window);
     if (!extents) {
         std::fprintf(stderr, "win32: the window manager did not report its frame size\n");
         return {};

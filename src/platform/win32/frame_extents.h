@@ -5,7 +5,6 @@
 #include <SDL2/SDL_stdinc.h>
 
 #include <map>
-#include <memory>
 
 #include "x_display.h"
 
@@ -15,21 +14,16 @@ class SdlVideo;
 
 class FrameExtentsCache {
 public:
-    explicit FrameExtentsCache(SdlVideo& video);
-    FrameExtentsCache(const FrameExtentsCache&) = delete;
-    FrameExtentsCache& operator=(const FrameExtentsCache&) = delete;
-    ~FrameExtentsCache();
+    FrameExtentsCache(SdlVideo& video, const XDisplay& display);
 
     // Extents for a window with these SDL flags (only BORDERLESS and RESIZABLE matter).
     FrameExtents For(Uint32 sdlFlags);
-    // The X connection, opened on first need.
-    XDisplay& Display();
 
 private:
     FrameExtents Measure(Uint32 frameFlags);
 
     SdlVideo& video_;
-    std::unique_ptr<XDisplay> display_;
+    const XDisplay& display_;
     std::map<Uint32, FrameExtents> known_;
 };
 

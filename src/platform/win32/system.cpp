@@ -63,8 +63,7 @@ HWND System::CreateTopLevel(DWORD exStyle, const char* className, const char* ti
         return nullptr;
     }
     const HWND handle = windows_.NextHandle();
-    auto window = std::make_shared<Window>(handle, windowClass->procedure, windowClass->style, style, exStyle,
-                                           std::move(sdl), frame);
+    auto window = std::make_shared<Window>(handle, *windowClass, style, exStyle, std::move(sdl), frame);
     window->Place(outer);
     windows_.Add(window);
     SendSize(*window, SIZE_RESTORED);

@@ -27,6 +27,7 @@ public:
 
     SdlVideo& Video() { return video_; }
     FrameExtentsCache& Frames() { return frames_; }
+    const XDisplay& X() const { return x_; }
     WindowClassRegistry& Classes() { return classes_; }
     WindowRegistry& Windows() { return windows_; }
     MessageQueue& Queue() { return queue_; }
@@ -58,7 +59,8 @@ private:
     void SendSize(Window& window, WPARAM kind);
 
     SdlVideo video_;
-    FrameExtentsCache frames_{video_};
+    XDisplay x_;
+    FrameExtentsCache frames_{video_, x_};
     WindowClassRegistry classes_;
     WindowRegistry windows_;
     MessageQueue queue_;

@@ -25,11 +25,12 @@ Uint32 SdlFrameFlagsForStyle(DWORD style) {
     return flags;
 }
 
-Window::Window(HWND handle, WNDPROC procedure, UINT classStyle, DWORD style, DWORD exStyle, SdlWindowPtr sdl,
+Window::Window(HWND handle, const WindowClass& windowClass, DWORD style, DWORD exStyle, SdlWindowPtr sdl,
                const FrameExtents& frame)
     : handle_(handle),
-      procedure_(procedure),
-      classStyle_(classStyle),
+      procedure_(windowClass.procedure),
+      classStyle_(windowClass.style),
+      classAtom_(windowClass.atom),
       style_(style & ~(WS_VISIBLE | WS_MINIMIZE)),
       exStyle_(exStyle & ~WS_EX_TOPMOST),
       sdl_(std::move(sdl)),

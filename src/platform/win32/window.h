@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "window_class_registry.h"
 #include "x_display.h"
 
 namespace vellmora::win32 {
@@ -23,12 +24,13 @@ Uint32 SdlFrameFlagsForStyle(DWORD style);
 
 class Window {
 public:
-    Window(HWND handle, WNDPROC procedure, UINT classStyle, DWORD style, DWORD exStyle, SdlWindowPtr sdl,
+    Window(HWND handle, const WindowClass& windowClass, DWORD style, DWORD exStyle, SdlWindowPtr sdl,
            const FrameExtents& frame);
 
     HWND Handle() const { return handle_; }
     WNDPROC Procedure() const { return procedure_; }
     UINT ClassStyle() const { return classStyle_; }
+    ATOM ClassAtom() const { return classAtom_; }
     SDL_Window* Sdl() const { return sdl_.get(); }
     const SdlWindowPtr& SharedSdl() const { return sdl_; }
 
@@ -75,6 +77,7 @@ private:
     HWND handle_;
     WNDPROC procedure_;
     UINT classStyle_;
+    ATOM classAtom_;
     DWORD style_;
     DWORD exStyle_;
     SdlWindowPtr sdl_;

@@ -28,17 +28,22 @@ ATOM WindowClassRegistry::Register(const WNDCLASSEXA& record) {
 }
 
 bool WindowClassRegistry::Unregister(const char* name, HINSTANCE instance) {
-    if (name == nullptr) {
+    const WindowClass* found = Find(name, instance);
+    if (found == nullptr) {
         return false;
+    }
+    classes_.erase(classes_.begin() + (found - classes_.data()));
+    return true;
+}
+
+const WindowClass* WindowClassRegistry::Find(const char* name, HINSTANCE instance) const {
+    if (name == nullptr) {
+        return nullptr;
     }
     const auto found = std::find_if(classes_.begin(), classes_.end(), [&](const WindowClass& c) {
         return c.instance == instance && SameName(c.name, name);
     });
-    if (found == classes_.end()) {
-        return false;
-    }
-    classes_.erase(found);
-    return true;
+    return found == classes_.end() ? nullptr : &*found;
 }
 
 const WindowClass* WindowClassRegistry::Find(const char* name) const {

@@ -21,6 +21,7 @@ public:
     // 0 when the record is unusable or the class already exists.
     ATOM Register(const WNDCLASSEXA& record);
     bool Unregister(const char* name, HINSTANCE instance);
+    const WindowClass* Find(const char* name, HINSTANCE instance) const;
     // Instance-independent lookup, as for CreateWindowExA of the process's own classes.
     const WindowClass* Find(const char* name) const;
 

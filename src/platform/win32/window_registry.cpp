@@ -37,9 +37,9 @@ std::shared_ptr<Window> WindowRegistry::FindBySdlId(Uint32 id) const {
     return found == windows_.end() ? nullptr : found->second;
 }
 
-bool WindowRegistry::AnyOfClass(WNDPROC procedure) const {
+bool WindowRegistry::AnyOfClass(ATOM atom) const {
     return std::any_of(windows_.begin(), windows_.end(),
-                       [&](const auto& entry) { return entry.second->Procedure() == procedure; });
+                       [&](const auto& entry) { return entry.second->ClassAtom() == atom; });
 }
 
 }  // namespace vellmora::win32

@@ -20,7 +20,7 @@ public:
     std::shared_ptr<Window> Remove(HWND handle);
     std::shared_ptr<Window> Find(HWND handle) const;
     std::shared_ptr<Window> FindBySdlId(Uint32 id) const;
-    bool AnyOfClass(WNDPROC procedure) const;
+    bool AnyOfClass(ATOM atom) const;
 
 private:
     std::map<HWND, std::shared_ptr<Window>> windows_;

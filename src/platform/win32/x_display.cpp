@@ -15,7 +15,13 @@ constexpr auto kFrameExtentsPatience = std::chrono::seconds(2);
 
 }  // namespace
 
-XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {}
+_XDisplay* XDisplay::Open() const {
+    if (!triedToOpen_) {
+        triedToOpen_ = true;
+        display_ = XOpenDisplay(nullptr);
+    }
+    return display_;
+}
 
 XDisplay::~XDisplay() {
     if (display_ != nullptr) {
@@ -24,7 +30,7 @@ XDisplay::~XDisplay() {
 }
 
 bool XDisplay::HasWindowManager() const {
-    if (display_ == nullptr) {
+    if (Open() == nullptr) {
         return false;
     }
     const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
@@ -43,7 +49,7 @@ bool XDisplay::HasWindowManager() const {
 }
 
 std::optional<FrameExtents> XDisplay::RequestFrameExtents(unsigned long window) const {
-    if (display_ == nullptr) {
+    if (Open() == nullptr) {
         return std::nullopt;
     }
     XEvent request{};
@@ -80,7 +86,7 @@ std::optional<FrameExtents> XDisplay::RequestFrameExtents(unsigned long window) 
 }
 
 double XDisplay::XftDpi() const {
-    if (display_ == nullptr) {
+    if (Open() == nullptr) {
         return 0.0;
     }
     // Read the resource property afresh: the desktop may change its scale while we run.

@@ -1,5 +1,6 @@
-// A connection of our own to the X server, for what SDL does not expose: the window manager's
-// frame extents of a window that is not mapped yet, and the desktop's font resolution.
+// A connection of our own to the X server, opened on first use, for what SDL does not expose:
+// the window manager's frame extents of a window that is not mapped yet, and the desktop's
+// font resolution.
 #pragma once
 
 #include <optional>
@@ -18,12 +19,11 @@ struct FrameExtents {
 
 class XDisplay {
 public:
-    XDisplay();
+    XDisplay() = default;
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
     ~XDisplay();
 
-    bool IsOpen() const { return display_ != nullptr; }
     // True when an EWMH window manager runs on the screen.
     bool HasWindowManager() const;
     // The frame the window manager would draw around this window, asked with
@@ -33,7 +33,10 @@ public:
     double XftDpi() const;
 
 private:
-    _XDisplay* display_ = nullptr;
+    _XDisplay* Open() const;
+
+    mutable _XDisplay* display_ = nullptr;
+    mutable bool triedToOpen_ = false;
 };
 
 }  // namespace vellmora::win32
