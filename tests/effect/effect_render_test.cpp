@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,58 @@ TEST_F(EffectOnDevice, MissingFileFailsWithoutErrorBuffer) {
     EXPECT_EQ(errors, nullptr);
 }
 
+TEST_F(EffectOnDevice, BrokenFilesFailWithAnErrorBuffer) {
+    std::ifstream original(DataPath("values.fx"), std::ios::binary);
+    const std::string valid((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    std::vector<std::string> inputs = {"", " \n\t\n", std::string("\0\x01\xff\xfe garbage {{{", 16),
+                                       "technique { pass { VertexShader = compile vs_2_0 ; } }"};
+    for (std::size_t length = 101; length < valid.size(); length += 401) inputs.push_back(valid.substr(0, length));
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "vellmora_effect_broken.fx";
+    for (const std::string& input : inputs) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << input;
+        ID3DXBuffer* errors = nullptr;
+        const HRESULT hr = D3DXCreateEffectFromFileA(device_, file.string().c_str(), nullptr, nullptr, kCompileFlags,
+                                                     nullptr, &effect_, &errors);
+        EXPECT_LT(hr, 0) << input;
+        EXPECT_EQ(effect_, nullptr);
+        ASSERT_NE(errors, nullptr) << input;
+        EXPECT_EQ(BufferText(errors).rfind(file.string() + "(", 0), 0u) << BufferText(errors);
+        errors->Release();
+    }
+    std::filesystem::remove(file);
+}
+
+TEST_F(EffectOnDevice, ContentEffectsCompileWithTheirTechniquesAndParameters) {
+    struct Case {
+        const char* file;
+        std::vector<const char*> techniques;
+        std::vector<const char*> parameters;
+    };
+    const std::vector<const char*> lighting = {"worldMatrix", "worldInverseTransposeMatrix", "worldViewProjectionMatrix",
+                                               "cameraPos", "globalAmbient", "lights", "material", "colorMapTexture",
+                                               "material.shininess"};
+    const Case cases[] = {
+        {"ambient.fx", {"AmbientLighting"}, {"worldViewProjectionMatrix", "ambientIntensity", "ambientColor"}},
+        {"blinn_phong_sm20.fx", {"PerPixelPointLightingSinglePass", "PerPixelPointLightingMultiPass"}, lighting},
+        {"blinn_phong_sm30.fx", {"PerPixelPointLighting"}, lighting},
+    };
+    const char* source = std::getenv("VELLMORA_SOURCE_DIR");
+    const std::string root = source != nullptr ? source : VELLMORA_EFFECT_TEST_DATA "/../../..";
+    for (const Case& c : cases) {
+        ID3DXBuffer* errors = nullptr;
+        const std::string path = root + "/Content/Shaders/" + c.file;
+        ASSERT_EQ(D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, kCompileFlags, nullptr, &effect_,
+                                            &errors),
+                  D3D_OK)
+            << BufferText(errors);
+        if (errors != nullptr) errors->Release();
+        for (const char* t : c.techniques) EXPECT_NE(effect_->GetTechniqueByName(t), nullptr) << c.file << " " << t;
+        for (const char* p : c.parameters) EXPECT_NE(effect_->GetParameterByName(nullptr, p), nullptr) << c.file << " " << p;
+        effect_->Release();
+        effect_ = nullptr;
+    }
+}
+
 TEST_F(EffectOnDevice, NonSymmetricMatrixGivesRowVectorTimesMatrix) {
     ASSERT_NE(Load("values.fx"), nullptr);
     // Row r, column c; v * M with v = (1, 0.5, 0.25, 1) from the file's initial value.
@@ -210,6 +265,27 @@ TEST_F(EffectOnDevice, EdgesLandOnDirect3D9PixelCentres) {
         EXPECT_EQ((pixels[i] & 0xFFFFFF) != 0, inside) << "column " << i;
         EXPECT_EQ((pixels[i * kSize] & 0xFFFFFF) != 0, inside) << "row " << i;
     }
+}
+
+TEST_F(EffectOnDevice, TextureParameterReachesItsSampler) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const DWORD texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (int row = 0; row < 2; ++row) {
+        std::memcpy(static_cast<BYTE*>(locked.pBits) + row * locked.Pitch, texels[row], sizeof(texels[row]));
+    }
+    texture->UnlockRect(0);
+    ASSERT_EQ(effect_->SetTexture("colourTexture", texture), D3D_OK);
+    texture->Release();  // the effect holds its own reference
+    const std::vector<DWORD> pixels = DrawAll("Textured");
+    ASSERT_EQ(pixels.size(), kSize * kSize);
+    EXPECT_EQ(pixels[2 * kSize + 2] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels[2 * kSize + 13] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(pixels[13 * kSize + 2] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(pixels[13 * kSize + 13] & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST_F(EffectOnDevice, TwoPassAdditiveTechniqueRendersTheSum) {

@@ -21,6 +21,16 @@ float4 initialColour = float4(0.25, 0.5, 0.75, 1.0);
 float4 firstColour;
 float4 secondColour;
 static const float kOne = 1.0;
+texture colourTexture;
+sampler2D colourSampler = sampler_state
+{
+    Texture = <colourTexture>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
 
 struct VertexOutput
 {
@@ -39,6 +49,25 @@ VertexOutput VS_Matrix(float3 position : POSITION)
 float4 VS_Plain(float3 position : POSITION) : POSITION
 {
     return float4(position, kOne);
+}
+
+struct TexturedOutput
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+
+TexturedOutput VS_Textured(float3 position : POSITION)
+{
+    TexturedOutput output;
+    output.position = float4(position, 1.0);
+    output.uv = position.xy * float2(0.5, -0.5) + 0.5;
+    return output;
+}
+
+float4 PS_Textured(float2 uv : TEXCOORD0) : COLOR0
+{
+    return tex2D(colourSampler, uv);
 }
 
 float4 PS_Varying(VertexOutput input) : COLOR0
@@ -78,6 +107,7 @@ technique MatrixInPixelShader
     }
 }
 
+technique Textured { pass { VertexShader = compile vs_2_0 VS_Textured(); PixelShader = compile ps_2_0 PS_Textured(); } }
 technique StructMember { pass { VertexShader = compile vs_2_0 VS_Plain(); PixelShader = compile ps_2_0 PS_Colour(0); } }
 technique ArrayElement { pass { VertexShader = compile vs_2_0 VS_Plain(); PixelShader = compile ps_2_0 PS_Colour(1); } }
 technique InitialValue { pass { VertexShader = compile vs_2_0 VS_Plain(); PixelShader = compile ps_2_0 PS_Colour(2); } }

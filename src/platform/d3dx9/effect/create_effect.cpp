@@ -196,6 +196,9 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
         const std::string path = srcFile;
         std::string text;
         if (!ReadFile(path, text)) return D3DERR_NOTFOUND;
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+            return ReturnErrors({{path, 1, 1, "the effect file is empty"}}, compilationErrors);
+        }
         MacroList macros;
         for (const D3DXMACRO* m = defines; m != nullptr && m->Name != nullptr; ++m) {
             macros.emplace_back(m->Name, m->Definition != nullptr ? m->Definition : "");

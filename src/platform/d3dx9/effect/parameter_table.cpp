@@ -67,6 +67,7 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
             if (p.initialValue && p.initialValue->text) n.text = *p.initialValue->text;
             nodes_.push_back(std::move(n));
             node = static_cast<int>(nodes_.size() - 1);
+            byName_.emplace(p.name, node);
         } else if (reflected != block.members.end()) {
             node = Build(p.type, p.elements, reflected->type[0], reflected->offset, p.name, p.name, source.structs);
         } else {
