@@ -108,6 +108,46 @@ TEST(D3d9Texture, SamplerAddressAndFilterStatesApply)
     EXPECT_LT(middle, 0xC0u);
 }
 
+// Each level of a chain written through its own lock is what minified draws sample.
+TEST(D3d9Texture, MinifiedDrawsSampleTheLowerLevels)
+{
+    HeadlessDevice h;
+    ASSERT_TRUE(h.device);
+    auto texture = MakeTexture(h.device.get(), 64, 64, 0, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(texture->GetLevelCount(), 7u);
+    const DWORD levelColors[7] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u,
+                                  0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFFFFu};
+    for (UINT level = 0; level < 7; ++level) {
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(texture->GetLevelDesc(level, &desc), D3D_OK);
+        FillRows(texture.get(), level, std::vector<DWORD>(desc.Height, levelColors[level]));
+    }
+    ASSERT_EQ(h.device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT), D3D_OK);
+    TestProgram program(h.device.get(), TestProgram::Kind::Textured);
+    auto declaration = MakeTestDeclaration(h.device.get());
+    // The 64-texel map squeezed onto 16 x 16 pixels: level 2 (16 x 16).
+    auto buffer = MakeVertexBuffer(h.device.get(), {
+        ScreenVertex(0, 0, 0.5f, kW, kH, 0, 0, 0), ScreenVertex(16, 0, 0.5f, kW, kH, 0, 1, 0),
+        ScreenVertex(0, 16, 0.5f, kW, kH, 0, 0, 1), ScreenVertex(16, 0, 0.5f, kW, kH, 0, 1, 0),
+        ScreenVertex(16, 16, 0.5f, kW, kH, 0, 1, 1), ScreenVertex(0, 16, 0.5f, kW, kH, 0, 0, 1),
+    });
+    ASSERT_EQ(h.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(h.device->BeginScene(), D3D_OK);
+    program.Use();
+    ASSERT_EQ(h.device->SetTexture(0, texture.get()), D3D_OK);
+    ASSERT_EQ(h.device->SetVertexDeclaration(declaration.get()), D3D_OK);
+    ASSERT_EQ(h.device->SetStreamSource(0, buffer.get(), 0, sizeof(TestVertex)), D3D_OK);
+    ASSERT_EQ(h.device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    ASSERT_EQ(h.device->EndScene(), D3D_OK);
+    EXPECT_EQ(Read(h.device.get()).at(8, 8), levelColors[2]);
+    // MAXMIPLEVEL 3 keeps the sampler at level 3 and below.
+    ASSERT_EQ(h.device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 3), D3D_OK);
+    ASSERT_EQ(h.device->BeginScene(), D3D_OK);
+    ASSERT_EQ(h.device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    ASSERT_EQ(h.device->EndScene(), D3D_OK);
+    EXPECT_EQ(Read(h.device.get()).at(8, 8), levelColors[3]);
+}
+
 TEST(D3d9Texture, LevelsDescribeTheMipChain)
 {
     HeadlessDevice h;
