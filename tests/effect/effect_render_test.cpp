@@ -251,23 +251,7 @@ TEST_F(EffectOnDevice, StructMemberArrayElementAndInitialValueReachTheShader) {
     ExpectColour(Draw("InitialValue"), {0.25f, 0.5f, 0.75f});
 }
 
-TEST_F(EffectOnDevice, EdgesLandOnDirect3D9PixelCentres) {
-    ASSERT_NE(Load("values.fx"), nullptr);
-    // Screen x and y from -0.3 to 3.3 in Direct3D 9 pixels: the centres 0..3 are inside (GL's
-    // own half-integer centres would give three rows and columns, not four).
-    auto clipX = [](float x) { return x / (kSize / 2.0f) - 1.0f; };
-    auto clipY = [](float y) { return 1.0f - y / (kSize / 2.0f); };
-    MakeQuad(clipX(-0.3f), clipY(-0.3f), clipX(3.3f), clipY(3.3f));
-    const std::vector<DWORD> pixels = DrawAll("InitialValue");
-    ASSERT_EQ(pixels.size(), kSize * kSize);
-    for (UINT i = 0; i < 6; ++i) {
-        const bool inside = i < 4;
-        EXPECT_EQ((pixels[i] & 0xFFFFFF) != 0, inside) << "column " << i;
-        EXPECT_EQ((pixels[i * kSize] & 0xFFFFFF) != 0, inside) << "row " << i;
-    }
-}
-
-TEST_F(EffectOnDevice, TextureParameterReachesItsSampler) {
+TEST_F(EffectOnDevice, TexturesAndEdgesFollowDirect3D9Conventions) {
     ASSERT_NE(Load("values.fx"), nullptr);
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
@@ -286,6 +270,19 @@ TEST_F(EffectOnDevice, TextureParameterReachesItsSampler) {
     EXPECT_EQ(pixels[2 * kSize + 13] & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(pixels[13 * kSize + 2] & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(pixels[13 * kSize + 13] & 0xFFFFFF, 0xFFFFFFu);
+
+    // Screen x and y from -0.3 to 3.3 in Direct3D 9 pixels: the centres 0..3 are inside (GL's
+    // own half-integer centres would give three rows and columns, not four).
+    auto clipX = [](float x) { return x / (kSize / 2.0f) - 1.0f; };
+    auto clipY = [](float y) { return 1.0f - y / (kSize / 2.0f); };
+    MakeQuad(clipX(-0.3f), clipY(-0.3f), clipX(3.3f), clipY(3.3f));
+    const std::vector<DWORD> edges = DrawAll("InitialValue");
+    ASSERT_EQ(edges.size(), kSize * kSize);
+    for (UINT i = 0; i < 6; ++i) {
+        const bool inside = i < 4;
+        EXPECT_EQ((edges[i] & 0xFFFFFF) != 0, inside) << "column " << i;
+        EXPECT_EQ((edges[i * kSize] & 0xFFFFFF) != 0, inside) << "row " << i;
+    }
 }
 
 TEST_F(EffectOnDevice, TwoPassAdditiveTechniqueRendersTheSum) {
