@@ -111,5 +111,50 @@ TEST(WindowLifecycle, WaitMessageBlocksWithoutUsingTheProcessorUntilInputArrives
     EXPECT_EQ(again.hwnd, window.Handle());
 }
 
+TEST(WindowLifecycle, ClassesRegisterOnceAndStayWhileAWindowUsesThem) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = RecordingProcedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "VellmoraOnce";
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+    EXPECT_EQ(RegisterClassExA(&windowClass), 0) << "the name is taken";
+    WNDCLASSEXA withoutProcedure = windowClass;
+    withoutProcedure.lpfnWndProc = nullptr;
+    withoutProcedure.lpszClassName = "VellmoraNoProcedure";
+    EXPECT_EQ(RegisterClassExA(&withoutProcedure), 0);
+    EXPECT_EQ(CreateWindowExA(0, "VellmoraNoSuchClass", "", kAppStyle, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+
+    const HWND hWnd = CreateWindowExA(0, "vellmoraonce", "", kAppStyle, 0, 0, 100, 100, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(hWnd, nullptr) << "class names are case-insensitive";
+    EXPECT_FALSE(UnregisterClassA("VellmoraOnce", GetModuleHandleA(nullptr))) << "a window still uses it";
+    DestroyWindow(hWnd);
+    EXPECT_TRUE(UnregisterClassA("VellmoraOnce", GetModuleHandleA(nullptr)));
+    EXPECT_FALSE(UnregisterClassA("VellmoraOnce", GetModuleHandleA(nullptr)));
+    ClearLog();
+}
+
+TEST(WindowLifecycle, DefaultProcedureClosesOnAltF4Only) {
+    TestWindow window(kAppStyle, kAppExStyle);
+    ClearLog();
+    constexpr LPARAM kAltHeld = LPARAM{1} << 29;
+    EXPECT_EQ(DefWindowProcA(window.Handle(), WM_SYSKEYDOWN, VK_F4, 1), 0);
+    EXPECT_EQ(DefWindowProcA(window.Handle(), WM_SYSKEYDOWN, VK_RETURN, 1 | kAltHeld), 0);
+    EXPECT_EQ(DefWindowProcA(window.Handle(), WM_USER, 0, 0), 0);
+    EXPECT_TRUE(Log().empty()) << "F4 without Alt, Alt+Enter and other messages do nothing by default";
+
+    DefWindowProcA(window.Handle(), WM_SYSKEYDOWN, VK_F4, 1 | kAltHeld);
+    std::vector<UINT> sent;
+    for (const Received& received : Log()) {
+        sent.push_back(received.message);
+    }
+    EXPECT_EQ(sent, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(Messages(WM_SYSCOMMAND).at(0).wParam, SC_CLOSE);
+    EXPECT_EQ(SdlWindowFromHandle(window.Handle()), nullptr);
+}
+
 }  // namespace
 }  // namespace vellmora::win32::test
