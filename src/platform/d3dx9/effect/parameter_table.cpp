@@ -156,7 +156,8 @@ int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& l
         BlockType single = layout;
         single.elements = 0;
         for (UINT i = 0; i < elements; ++i) {
-            const std::string element = "[" + std::to_string(i) + "]";
+            std::string element(1, '[');
+            element.append(std::to_string(i)).push_back(']');
             const int child = Build(type, 0, single, offset + i * layout.arrayStride, element,
                                     nodes_[static_cast<std::size_t>(index)].fullName + element, structs);
             children.push_back(child);
@@ -188,7 +189,7 @@ std::size_t ParameterTable::Allocate(std::size_t bytes) {
     return offset;
 }
 
-int ParameterTable::Find(const std::string& fullName) const {
+int ParameterTable::Find(std::string_view fullName) const {
     const auto it = byName_.find(fullName);
     return it == byName_.end() ? -1 : it->second;
 }

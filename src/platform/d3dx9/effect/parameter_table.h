@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <map>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellmora::d3dx::effect {
@@ -42,7 +44,7 @@ public:
 
     const std::vector<ParameterNode>& Nodes() const { return nodes_; }
     const std::vector<int>& TopLevel() const { return topLevel_; }
-    int Find(const std::string& fullName) const;
+    int Find(std::string_view fullName) const;
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
     bool IsLeaf(int node) const;
@@ -69,7 +71,7 @@ private:
 
     std::vector<ParameterNode> nodes_;
     std::vector<int> topLevel_;
-    std::map<std::string, int> byName_;
+    std::map<std::string, int, std::less<>> byName_;
     std::vector<std::byte> shadow_;
     std::size_t blockSize_ = 0;
     bool dirty_ = true;
