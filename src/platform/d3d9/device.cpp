@@ -52,10 +52,10 @@ HRESULT ValidatePresentParameters(const D3DPRESENT_PARAMETERS& p, const GlCapabi
 
 }  // namespace
 
-HRESULT Device::Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, DWORD behaviorFlags,
-                       D3DPRESENT_PARAMETERS& params, IDirect3DDevice9** out)
+HRESULT Device::Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, D3DPRESENT_PARAMETERS& params,
+                       IDirect3DDevice9** out)
 {
-    RefPtr<Device> device = RefPtr<Device>::Adopt(new Device(direct3d, std::move(context), behaviorFlags));
+    RefPtr<Device> device = RefPtr<Device>::Adopt(new Device(direct3d, std::move(context)));
     if (!device->MakeCurrent()) {
         return D3DERR_NOTAVAILABLE;
     }
@@ -70,8 +70,8 @@ HRESULT Device::Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, 
     return D3D_OK;
 }
 
-Device::Device(Direct3D9* direct3d, std::unique_ptr<GlContext> context, DWORD behaviorFlags)
-    : direct3d_(RefPtr<Direct3D9>::Share(direct3d)), context_(std::move(context)), behaviorFlags_(behaviorFlags)
+Device::Device(Direct3D9* direct3d, std::unique_ptr<GlContext> context)
+    : direct3d_(RefPtr<Direct3D9>::Share(direct3d)), context_(std::move(context))
 {
 }
 

@@ -26,8 +26,8 @@ class VertexDeclaration;
 class Device final : public ComObject<IDirect3DDevice9> {
 public:
     // Takes the context; params get the chosen back buffer size and format written back.
-    static HRESULT Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, DWORD behaviorFlags,
-                          D3DPRESENT_PARAMETERS& params, IDirect3DDevice9** out);
+    static HRESULT Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, D3DPRESENT_PARAMETERS& params,
+                          IDirect3DDevice9** out);
 
     HRESULT TestCooperativeLevel() override;
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
@@ -79,7 +79,7 @@ public:
 private:
     enum class Cooperation { Ready, Lost, NotReset };
 
-    Device(Direct3D9* direct3d, std::unique_ptr<GlContext> context, DWORD behaviorFlags);
+    Device(Direct3D9* direct3d, std::unique_ptr<GlContext> context);
     ~Device() override;
 
     // Validates params and (re)builds the back buffer; writes the chosen size and format back.
@@ -92,7 +92,6 @@ private:
     // Declared first: released last, after every GL object below.
     RefPtr<Direct3D9> direct3d_;
     std::unique_ptr<GlContext> context_;
-    DWORD behaviorFlags_;
     D3DPRESENT_PARAMETERS params_{};
     GlStateCache gl_;
     std::unique_ptr<BackBuffer> backBuffer_;

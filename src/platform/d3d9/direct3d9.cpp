@@ -161,7 +161,7 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusW
         return D3DERR_NOTAVAILABLE;
     }
     D3DPRESENT_PARAMETERS params = *presentationParameters;
-    const HRESULT hr = Device::Create(this, std::move(context), behaviorFlags, params, returnedDeviceInterface);
+    const HRESULT hr = Device::Create(this, std::move(context), params, returnedDeviceInterface);
     if (SUCCEEDED(hr)) {
         *presentationParameters = params;
     }

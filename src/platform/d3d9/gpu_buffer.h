@@ -24,7 +24,6 @@ public:
 
     GLuint name() const { return buffer_.name(); }
     UINT length() const { return static_cast<UINT>(bytes_.size()); }
-    const BYTE* bytes() const { return bytes_.data(); }
 
 private:
     std::vector<BYTE> bytes_;

@@ -32,7 +32,6 @@ public:
               GlStateCache& gl, INT& firstVertex);
     // Drops every vertex array that names this declaration or buffer serial.
     void Forget(std::uint64_t serial);
-    void Clear() { arrays_.clear(); }
     std::size_t size() const { return arrays_.size(); }
 
 private:
