@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +28,6 @@ std::string BufferText(ID3DXBuffer* buffer) {
     return buffer == nullptr ? "" : static_cast<const char*>(buffer->GetBufferPointer());
 }
 
-// One Direct3D object for the whole run. Releasing the last one unloads Mesa's EGL driver, whose
-// load-time allocations LeakSanitizer then reports from an unknown module; kept, they stay reachable.
-IDirect3D9* SharedDirect3D() {
-    static IDirect3D9* const d3d = vellmora::d3d9::CreateHeadlessDirect3D9(kSize, kSize);
-    return d3d;
-}
-
 struct Colour {
     float r, g, b;
 };
@@ -38,7 +35,7 @@ struct Colour {
 class EffectOnDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        d3d_ = SharedDirect3D();
+        d3d_ = vellmora::d3d9::CreateHeadlessDirect3D9(kSize, kSize);
         ASSERT_NE(d3d_, nullptr);
         params_.Windowed = TRUE;
         params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -68,7 +65,7 @@ protected:
     }
 
     void TearDown() override {
-        for (IUnknown* object : std::initializer_list<IUnknown*>{effect_, quad_, declaration_, device_}) {
+        for (IUnknown* object : std::initializer_list<IUnknown*>{effect_, quad_, declaration_, device_, d3d_}) {
             if (object != nullptr) object->Release();
         }
     }
@@ -369,3 +366,14 @@ TEST_F(EffectOnDevice, EffectKeepsWorkingAcrossDeviceReset) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Library destructors unload Mesa's EGL driver before the end-of-process leak check, which
+    // then sees the driver's own allocations from an unknown module; check while it is loaded.
+    __lsan_do_leak_check();
+#endif
+    return result;
+}
