@@ -51,6 +51,9 @@ void CollectTitled(Display* display, Window from, Atom name, Atom utf8, const st
     }
 }
 
+// Windows come and go while the tree is walked; a vanished one is simply not a match.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 std::string Run(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -138,6 +141,7 @@ std::vector<unsigned long> WindowsTitled(const std::string& title) {
     if (display == nullptr) {
         return found;
     }
+    XSetErrorHandler(IgnoreXError);
     CollectTitled(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WM_NAME", False),
                   XInternAtom(display, "UTF8_STRING", False), title, found);
     XCloseDisplay(display);
@@ -157,15 +161,29 @@ unsigned long WaitForWindow(const std::string& title, int seconds) {
     return 0;
 }
 
-Geometry WindowGeometry(unsigned long window, bool frame) {
-    const std::string info = Run("xwininfo " + std::string(frame ? "-frame " : "") + "-id " + std::to_string(window) +
-                                 " 2>/dev/null");
+Geometry WindowGeometry(unsigned long window) {
+    const std::string info = Run("xwininfo -id " + std::to_string(window) + " 2>/dev/null");
     Geometry g;
     g.x = Field(info, "Absolute upper-left X:");
     g.y = Field(info, "Absolute upper-left Y:");
     g.width = Field(info, "Width:");
     g.height = Field(info, "Height:");
     g.viewable = info.find("Map State: IsViewable") != std::string::npos;
+    return g;
+}
+
+Geometry FrameGeometry(unsigned long window) {
+    const std::string extents = Run("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS 2>/dev/null");
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const auto at = extents.find('=');
+    if (at != std::string::npos) {
+        std::sscanf(extents.c_str() + at + 1, " %d, %d, %d, %d", &left, &right, &top, &bottom);
+    }
+    Geometry g = WindowGeometry(window);
+    g.x -= left;
+    g.y -= top;
+    g.width += left + right;
+    g.height += top + bottom;
     return g;
 }
 
@@ -214,7 +232,11 @@ double MeanLuminance(const Screenshot& shot, const Area& a) {
 double Detail(const Screenshot& shot, const Area& a) {
     double sum = 0;
     for (int y = a.top; y < a.bottom; ++y)
-        for (int x = a.left + 1; x < a.right; ++x) sum += std::fabs(Luminance(shot.At(x, y)) - Luminance(shot.At(x - 1, y)));
+        for (int x = a.left + 1; x < a.right; ++x) {
+            const double l = Luminance(shot.At(x, y));
+            const double r = Luminance(shot.At(x - 1, y));
+            sum += std::fabs(l - r) / (l + r + 8.0);
+        }
     return sum / ((a.right - a.left - 1) * (a.bottom - a.top));
 }
 

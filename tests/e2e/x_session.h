@@ -45,9 +45,10 @@ struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
     bool viewable = false;
 };
-// xwininfo's absolute position, size and map state of a window; with frame, of the window
-// manager's frame around it.
-Geometry WindowGeometry(unsigned long window, bool frame = false);
+// xwininfo's absolute position, size and map state of a client window.
+Geometry WindowGeometry(unsigned long window);
+// The window manager's frame around a client window (_NET_FRAME_EXTENTS added to its geometry).
+Geometry FrameGeometry(unsigned long window);
 // Waits until the client window has this geometry; the last one seen.
 Geometry WaitForGeometry(unsigned long window, int x, int y, int width, int height, int seconds = 15);
 
@@ -66,7 +67,8 @@ struct Area {
     int left, top, right, bottom;
 };
 double MeanLuminance(const Screenshot& shot, const Area& area);
-// Mean absolute luminance difference of horizontal neighbours: surface detail.
+// Mean relative luminance difference of horizontal neighbours: the detail of the colour maps,
+// which the smooth falloff of the lighting hardly adds to.
 double Detail(const Screenshot& shot, const Area& area);
 // Mean absolute luminance difference between two shots over the area.
 double Difference(const Screenshot& a, const Screenshot& b, const Area& area);
