@@ -57,6 +57,12 @@ TEST(D3d9Buffer, InvalidCallsAreRejected)
     IDirect3DIndexBuffer9* ib = nullptr;
     EXPECT_EQ(h.device->CreateIndexBuffer(16, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(ib, nullptr);
+    // Oversized requests fail cleanly.
+    EXPECT_EQ(h.device->CreateVertexBuffer(0xFFFFFFF0u, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(vb, nullptr);
+    EXPECT_EQ(h.device->CreateIndexBuffer(0xFFFFFFF0u, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib, nullptr),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(ib, nullptr);
 
     ASSERT_EQ(h.device->CreateVertexBuffer(16, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
     Ref<IDirect3DVertexBuffer9> owned(vb);

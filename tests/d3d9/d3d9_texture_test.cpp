@@ -244,6 +244,14 @@ TEST(D3d9Texture, InvalidCallsAreRejected)
     }
     EXPECT_EQ(h.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr, nullptr),
               D3DERR_INVALIDCALL);
+    D3DCAPS9 caps{};
+    ASSERT_EQ(h.device->GetDeviceCaps(&caps), D3D_OK);
+    if (static_cast<std::uint64_t>(caps.MaxTextureWidth) * caps.MaxTextureHeight * 4 > (512ull << 20)) {
+        EXPECT_EQ(h.device->CreateTexture(caps.MaxTextureWidth, caps.MaxTextureHeight, 0, 0, D3DFMT_A8R8G8B8,
+                                          D3DPOOL_MANAGED, &texture, nullptr),
+                  D3DERR_OUTOFVIDEOMEMORY);
+        EXPECT_EQ(texture, nullptr);
+    }
 
     auto valid = MakeTexture(h.device.get(), 4, 4, 1);
     D3DLOCKED_RECT locked{};

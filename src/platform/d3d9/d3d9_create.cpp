@@ -1,6 +1,7 @@
 // Direct3DCreate9: the windowed Direct3D object, over the Win32 layer's SDL windows. Built
 // only together with that layer.
 #include "direct3d9.h"
+#include "log.h"
 
 #include <sdl_window_access.h>
 
@@ -9,5 +10,10 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion)
     if (sdkVersion != D3D_SDK_VERSION) {
         return nullptr;
     }
-    return vellmora::d3d9::Direct3D9::CreateWindowed(&vellmora::win32::SdlWindowFromHandle);
+    try {
+        return vellmora::d3d9::Direct3D9::CreateWindowed(&vellmora::win32::SdlWindowFromHandle);
+    } catch (...) {
+        vellmora::d3d9::LogError("Direct3DCreate9", "out of memory");
+        return nullptr;
+    }
 }

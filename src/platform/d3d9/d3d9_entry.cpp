@@ -2,6 +2,7 @@
 // creation, back buffer readback and the GL interop of the D3DX half.
 #include "device.h"
 #include "direct3d9.h"
+#include "log.h"
 #include "texture.h"
 
 #include <d3d9_gl_interop.h>
@@ -11,7 +12,12 @@ namespace vellmora::d3d9 {
 
 IDirect3D9* CreateHeadlessDirect3D9(UINT width, UINT height)
 {
-    return Direct3D9::CreateHeadless(width, height);
+    try {
+        return Direct3D9::CreateHeadless(width, height);
+    } catch (...) {
+        LogError("CreateHeadlessDirect3D9", "out of memory");
+        return nullptr;
+    }
 }
 
 HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& argb, UINT& width, UINT& height)

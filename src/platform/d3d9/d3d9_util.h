@@ -5,9 +5,14 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace vellmora::d3d9 {
+
+// Largest buffer or texture (all levels) the layer creates; bigger requests fail with
+// D3DERR_OUTOFVIDEOMEMORY instead of exhausting memory with a CPU and a GL copy.
+constexpr std::uint64_t kMaxResourceBytes = 512ull << 20;
 
 struct TextureFormat {
     UINT bytesPerTexel;

@@ -205,27 +205,29 @@ HRESULT Device::GetDeviceCaps(D3DCAPS9* caps)
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters)
 {
-    if (presentationParameters == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    inScene_ = false;
-    if (UpdateCooperation() == Cooperation::Lost) {
-        return D3DERR_DEVICELOST;
-    }
-    if (!MakeCurrent()) {
-        return D3DERR_DRIVERINTERNALERROR;
-    }
-    D3DPRESENT_PARAMETERS params = *presentationParameters;
-    const HRESULT hr = ApplyPresentParameters(params);
-    if (FAILED(hr)) {
-        // As in D3D9, a device whose reset failed can only be reset again.
-        cooperation_ = Cooperation::NotReset;
-        return hr;
-    }
-    *presentationParameters = params;
-    ResetDeviceState();
-    cooperation_ = Cooperation::Ready;
-    return D3D_OK;
+    return Guarded("IDirect3DDevice9::Reset", [&]() -> HRESULT {
+        if (presentationParameters == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
+        inScene_ = false;
+        if (UpdateCooperation() == Cooperation::Lost) {
+            return D3DERR_DEVICELOST;
+        }
+        if (!MakeCurrent()) {
+            return D3DERR_DRIVERINTERNALERROR;
+        }
+        D3DPRESENT_PARAMETERS params = *presentationParameters;
+        const HRESULT hr = ApplyPresentParameters(params);
+        if (FAILED(hr)) {
+            // As in D3D9, a device whose reset failed can only be reset again.
+            cooperation_ = Cooperation::NotReset;
+            return hr;
+        }
+        *presentationParameters = params;
+        ResetDeviceState();
+        cooperation_ = Cooperation::Ready;
+        return D3D_OK;
+    });
 }
 
 HRESULT Device::BeginScene()
@@ -287,20 +289,22 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
 
 HRESULT Device::ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height)
 {
-    if (!MakeCurrent()) {
-        return D3DERR_DRIVERINTERNALERROR;
-    }
-    backBuffer_->Read(gl_, argb);
-    if (params_.BackBufferFormat == D3DFMT_X8R8G8B8) {
-        // The X channel has no meaning; report opaque pixels.
-        for (DWORD& pixel : argb) {
-            pixel |= 0xFF000000u;
+    return Guarded("ReadBackBuffer", [&]() -> HRESULT {
+        if (!MakeCurrent()) {
+            return D3DERR_DRIVERINTERNALERROR;
         }
-    }
-    width = backBuffer_->width();
-    height = backBuffer_->height();
-    renderStates_.MarkAllDirty();
-    return D3D_OK;
+        backBuffer_->Read(gl_, argb);
+        if (params_.BackBufferFormat == D3DFMT_X8R8G8B8) {
+            // The X channel has no meaning; report opaque pixels.
+            for (DWORD& pixel : argb) {
+                pixel |= 0xFF000000u;
+            }
+        }
+        width = backBuffer_->width();
+        height = backBuffer_->height();
+        renderStates_.MarkAllDirty();
+        return D3D_OK;
+    });
 }
 
 }  // namespace vellmora::d3d9

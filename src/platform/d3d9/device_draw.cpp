@@ -1,5 +1,6 @@
 // Vertex input, clears and draws of the device.
 #include "device.h"
+#include "log.h"
 #include "d3d9_util.h"
 #include "index_buffer.h"
 #include "vertex_buffer.h"
@@ -96,50 +97,54 @@ bool Device::PrepareDraw(INT& firstVertex)
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount)
 {
-    GLenum mode = 0;
-    UINT vertexCount = 0;
-    if (!PrimitiveOf(primitiveType, primitiveCount, mode, vertexCount) || declaration_ == nullptr ||
-        !VerticesInside(*declaration_, streams_, startVertex, vertexCount)) {
-        return D3DERR_INVALIDCALL;
-    }
-    if (cooperation_ != Cooperation::Ready) {
-        return D3D_OK;  // a lost device drops draws
-    }
-    INT shift = 0;
-    if (!PrepareDraw(shift)) {
-        return D3DERR_INVALIDCALL;
-    }
-    glDrawArrays(mode, static_cast<GLint>(startVertex) + shift, static_cast<GLsizei>(vertexCount));
-    return D3D_OK;
+    return Guarded("IDirect3DDevice9::DrawPrimitive", [&]() -> HRESULT {
+        GLenum mode = 0;
+        UINT vertexCount = 0;
+        if (!PrimitiveOf(primitiveType, primitiveCount, mode, vertexCount) || declaration_ == nullptr ||
+            !VerticesInside(*declaration_, streams_, startVertex, vertexCount)) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (cooperation_ != Cooperation::Ready) {
+            return D3D_OK;  // a lost device drops draws
+        }
+        INT shift = 0;
+        if (!PrepareDraw(shift)) {
+            return D3DERR_INVALIDCALL;
+        }
+        glDrawArrays(mode, static_cast<GLint>(startVertex) + shift, static_cast<GLsizei>(vertexCount));
+        return D3D_OK;
+    });
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVertexIndex, UINT minVertexIndex,
                                      UINT numVertices, UINT startIndex, UINT primitiveCount)
 {
-    GLenum mode = 0;
-    UINT indexCount = 0;
-    if (!PrimitiveOf(primitiveType, primitiveCount, mode, indexCount) || declaration_ == nullptr ||
-        indices_ == nullptr || numVertices == 0 ||
-        !VerticesInside(*declaration_, streams_, static_cast<std::int64_t>(baseVertexIndex) + minVertexIndex,
-                        numVertices)) {
-        return D3DERR_INVALIDCALL;
-    }
-    const std::uint64_t indexEnd = (static_cast<std::uint64_t>(startIndex) + indexCount) * indices_->indexSize();
-    if (indexEnd > indices_->storage().length()) {
-        return D3DERR_INVALIDCALL;
-    }
-    if (cooperation_ != Cooperation::Ready) {
+    return Guarded("IDirect3DDevice9::DrawIndexedPrimitive", [&]() -> HRESULT {
+        GLenum mode = 0;
+        UINT indexCount = 0;
+        if (!PrimitiveOf(primitiveType, primitiveCount, mode, indexCount) || declaration_ == nullptr ||
+            indices_ == nullptr || numVertices == 0 ||
+            !VerticesInside(*declaration_, streams_, static_cast<std::int64_t>(baseVertexIndex) + minVertexIndex,
+                            numVertices)) {
+            return D3DERR_INVALIDCALL;
+        }
+        const std::uint64_t indexEnd = (static_cast<std::uint64_t>(startIndex) + indexCount) * indices_->indexSize();
+        if (indexEnd > indices_->storage().length()) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (cooperation_ != Cooperation::Ready) {
+            return D3D_OK;
+        }
+        INT shift = 0;
+        if (!PrepareDraw(shift)) {
+            return D3DERR_INVALIDCALL;
+        }
+        gl_.BindElementBuffer(indices_->storage().name());
+        const auto offset = static_cast<std::uintptr_t>(startIndex) * indices_->indexSize();
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), indices_->indexType(),
+                                 reinterpret_cast<const void*>(offset), baseVertexIndex + shift);
         return D3D_OK;
-    }
-    INT shift = 0;
-    if (!PrepareDraw(shift)) {
-        return D3DERR_INVALIDCALL;
-    }
-    gl_.BindElementBuffer(indices_->storage().name());
-    const auto offset = static_cast<std::uintptr_t>(startIndex) * indices_->indexSize();
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), indices_->indexType(),
-                             reinterpret_cast<const void*>(offset), baseVertexIndex + shift);
-    return D3D_OK;
+    });
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)

@@ -1,6 +1,7 @@
 // Resource creation of the device.
 #include "device.h"
 #include "index_buffer.h"
+#include "log.h"
 #include "texture.h"
 #include "vertex_buffer.h"
 #include "vertex_declaration.h"
@@ -13,7 +14,8 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     if (sharedHandle != nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    return Texture::Create(this, width, height, levels, usage, format, pool, texture);
+    return Guarded("IDirect3DDevice9::CreateTexture",
+                   [&] { return Texture::Create(this, width, height, levels, usage, format, pool, texture); });
 }
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL pool,
@@ -22,7 +24,8 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL pool
     if (sharedHandle != nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    return VertexBuffer::Create(this, length, usage, pool, vertexBuffer);
+    return Guarded("IDirect3DDevice9::CreateVertexBuffer",
+                   [&] { return VertexBuffer::Create(this, length, usage, pool, vertexBuffer); });
 }
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -31,12 +34,14 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     if (sharedHandle != nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    return IndexBuffer::Create(this, length, usage, format, pool, indexBuffer);
+    return Guarded("IDirect3DDevice9::CreateIndexBuffer",
+                   [&] { return IndexBuffer::Create(this, length, usage, format, pool, indexBuffer); });
 }
 
 HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration)
 {
-    return VertexDeclaration::Create(this, elements, declaration);
+    return Guarded("IDirect3DDevice9::CreateVertexDeclaration",
+                   [&] { return VertexDeclaration::Create(this, elements, declaration); });
 }
 
 }  // namespace vellmora::d3d9

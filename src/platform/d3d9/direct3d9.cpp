@@ -134,6 +134,16 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusW
                                 D3DPRESENT_PARAMETERS* presentationParameters,
                                 IDirect3DDevice9** returnedDeviceInterface)
 {
+    return Guarded("IDirect3D9::CreateDevice", [&] {
+        return CreateDeviceUnguarded(adapter, deviceType, focusWindow, behaviorFlags, presentationParameters,
+                                     returnedDeviceInterface);
+    });
+}
+
+HRESULT Direct3D9::CreateDeviceUnguarded(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
+                                         D3DPRESENT_PARAMETERS* presentationParameters,
+                                         IDirect3DDevice9** returnedDeviceInterface)
+{
     if (returnedDeviceInterface == nullptr) {
         return D3DERR_INVALIDCALL;
     }

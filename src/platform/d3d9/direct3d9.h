@@ -32,6 +32,9 @@ public:
 
 private:
     Direct3D9() = default;
+    HRESULT CreateDeviceUnguarded(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
+                                  D3DPRESENT_PARAMETERS* presentationParameters,
+                                  IDirect3DDevice9** returnedDeviceInterface);
     ~Direct3D9() override;
 
     WindowLookup lookup_ = nullptr;  // null for headless

@@ -1,5 +1,6 @@
 #include "index_buffer.h"
 
+#include "d3d9_util.h"
 #include "device.h"
 
 namespace vellmora::d3d9 {
@@ -14,6 +15,9 @@ HRESULT IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFORMAT 
     const UINT indexSize = format == D3DFMT_INDEX16 ? 2u : format == D3DFMT_INDEX32 ? 4u : 0u;
     if (indexSize == 0 || length < indexSize || !IsBufferPool(pool) || !device->MakeCurrent()) {
         return D3DERR_INVALIDCALL;
+    }
+    if (length > kMaxResourceBytes) {
+        return D3DERR_OUTOFVIDEOMEMORY;
     }
     *out = new IndexBuffer(device, length, usage, indexSize);
     return D3D_OK;

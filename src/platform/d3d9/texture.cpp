@@ -1,6 +1,7 @@
 #include "texture.h"
 
 #include "device.h"
+#include "log.h"
 #include "surface.h"
 
 #include <algorithm>
@@ -42,6 +43,11 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DW
     }
     if (levels > fullChain || !device->MakeCurrent()) {
         return D3DERR_INVALIDCALL;
+    }
+    // The levels below the top one add at most a third of its bytes.
+    const std::uint64_t topLevel = static_cast<std::uint64_t>(width) * height * layout->bytesPerTexel;
+    if (topLevel + topLevel / 3 > kMaxResourceBytes) {
+        return D3DERR_OUTOFVIDEOMEMORY;
     }
     *out = new Texture(device, width, height, levels, usage, format, pool, *layout);
     return D3D_OK;
@@ -96,15 +102,17 @@ HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 
 HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
 {
-    if (surface == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *surface = nullptr;
-    if (level >= levels_.size()) {
-        return D3DERR_INVALIDCALL;
-    }
-    *surface = new Surface(this, level);
-    return D3D_OK;
+    return Guarded("IDirect3DTexture9::GetSurfaceLevel", [&]() -> HRESULT {
+        if (surface == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
+        *surface = nullptr;
+        if (level >= levels_.size()) {
+            return D3DERR_INVALIDCALL;
+        }
+        *surface = new Surface(this, level);
+        return D3D_OK;
+    });
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)

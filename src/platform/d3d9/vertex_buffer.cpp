@@ -1,5 +1,6 @@
 #include "vertex_buffer.h"
 
+#include "d3d9_util.h"
 #include "device.h"
 
 namespace vellmora::d3d9 {
@@ -12,6 +13,9 @@ HRESULT VertexBuffer::Create(Device* device, UINT length, DWORD usage, D3DPOOL p
     *out = nullptr;
     if (length == 0 || !IsBufferPool(pool) || !device->MakeCurrent()) {
         return D3DERR_INVALIDCALL;
+    }
+    if (length > kMaxResourceBytes) {
+        return D3DERR_OUTOFVIDEOMEMORY;
     }
     *out = new VertexBuffer(device, length, usage);
     return D3D_OK;
