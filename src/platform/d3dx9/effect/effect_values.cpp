@@ -53,7 +53,7 @@ HRESULT Effect::GetInt(D3DXHANDLE parameter, INT* n) {
     if (table_.Nodes()[static_cast<std::size_t>(node)].base != BaseType::Float) {
         table_.Read(node, n, sizeof(*n));
     } else {
-        *n = static_cast<INT>(table_.ReadComponent(node, 0, 0));
+        *n = ToInt(table_.ReadComponent(node, 0, 0));
     }
     return D3D_OK;
 }

@@ -427,7 +427,9 @@ private:
         do {
             const Token& t = Cur();
             if (t.kind == TokenKind::Number) {
-                value |= static_cast<DWORD>(ParseNumber(Next()));
+                const double number = ParseNumber(Next());
+                if (!(number >= 0 && number <= 4294967295.0)) Fail(t, "state value out of range");
+                value |= static_cast<DWORD>(number);
             } else if (t.kind == TokenKind::Identifier) {
                 const std::optional<DWORD> v = FindStateValue(kind, Next().text);
                 if (!v) Fail(t, "unknown state value '" + std::string(t.text) + "'");

@@ -1,7 +1,9 @@
 #include "parameter_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -14,6 +16,12 @@ std::size_t LayoutSize(const BlockType& t) {
         element = 4 * t.rows * t.columns;
     }
     return t.elements > 0 ? t.arrayStride * t.elements : element;
+}
+
+// Constants of any size become finite floats; out-of-range conversions are undefined in C++.
+float ToFloat(double value) {
+    constexpr double limit = std::numeric_limits<float>::max();
+    return value != value ? 0.0f : static_cast<float>(std::clamp(value, -limit, limit));
 }
 
 D3DXPARAMETER_TYPE ValueType(BaseType base) {
@@ -77,9 +85,10 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
         nodes_[static_cast<std::size_t>(node)].semantic = p.semantic;
         topLevel_.push_back(node);
         if (p.initialValue && !p.initialValue->numbers.empty()) {
-            std::vector<float> values(p.initialValue->numbers.begin(), p.initialValue->numbers.end());
             std::vector<float> packed(nodes_[static_cast<std::size_t>(node)].bytes / 4, 0.0f);
-            std::copy_n(values.begin(), std::min(values.size(), packed.size()), packed.begin());
+            const std::vector<double>& numbers = p.initialValue->numbers;
+            std::transform(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(std::min(numbers.size(), packed.size())),
+                           packed.begin(), ToFloat);
             // Initial values are numbers; ints and bools are stored converted.
             std::size_t i = 0;
             ForEachComponent(node, [&](int leaf, UINT r, UINT c) {
@@ -122,7 +131,7 @@ std::vector<int> ParameterTable::BuildAnnotations(const std::vector<Annotation>&
             std::size_t i = 0;
             ForEachComponent(node, [&](int leaf, UINT r, UINT c) {
                 if (i < a.value.numbers.size()) {
-                    WriteComponent(leaf, r, c, static_cast<float>(a.value.numbers[i++]));
+                    WriteComponent(leaf, r, c, ToFloat(a.value.numbers[i++]));
                 }
             });
         }
@@ -247,7 +256,7 @@ void ParameterTable::WriteComponent(int node, UINT row, UINT column, float value
     if (n.base == BaseType::Float) {
         Store(offset, &value);
     } else {
-        const std::int32_t integer = n.base == BaseType::Bool ? (value != 0.0f ? 1 : 0) : static_cast<std::int32_t>(value);
+        const std::int32_t integer = n.base == BaseType::Bool ? (value != 0.0f ? 1 : 0) : ToInt(value);
         Store(offset, &integer);
     }
 }

@@ -7,6 +7,7 @@
 #include "spirv_glsl.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <functional>
 #include <string>
@@ -76,6 +77,12 @@ private:
     std::size_t blockSize_ = 0;
     bool dirty_ = true;
 };
+
+// A float as a 32-bit integer, saturated (NaN gives 0): out-of-range conversions are undefined.
+inline std::int32_t ToInt(float value) {
+    constexpr float limit = 2147483520.0f;  // the largest float below 2^31
+    return value != value ? 0 : static_cast<std::int32_t>(value < -limit ? -limit : value > limit ? limit : value);
+}
 
 // The tightly packed layout used for values no shader reads.
 BlockType PackedLayout(const TypeRef& type, UINT elements, const std::vector<StructDecl>& structs);
