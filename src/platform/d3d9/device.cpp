@@ -275,6 +275,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
         backBuffer_->Resolve(gl_);
     }
     renderStates_.MarkAllDirty();
+    VELLMORA_GL_CHECK("IDirect3DDevice9::Present");
     return D3D_OK;
 }
 

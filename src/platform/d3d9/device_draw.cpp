@@ -112,6 +112,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, 
             return D3DERR_INVALIDCALL;
         }
         glDrawArrays(mode, static_cast<GLint>(startVertex) + shift, static_cast<GLsizei>(vertexCount));
+        VELLMORA_GL_CHECK("IDirect3DDevice9::DrawPrimitive");
         return D3D_OK;
     });
 }
@@ -143,6 +144,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVer
         const auto offset = static_cast<std::uintptr_t>(startIndex) * indices_->indexSize();
         glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), indices_->indexType(),
                                  reinterpret_cast<const void*>(offset), baseVertexIndex + shift);
+        VELLMORA_GL_CHECK("IDirect3DDevice9::DrawIndexedPrimitive");
         return D3D_OK;
     });
 }
@@ -199,6 +201,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     }
     // The masks and scissor set here are not the device's render states; restore them.
     renderStates_.MarkAllDirty();
+    VELLMORA_GL_CHECK("IDirect3DDevice9::Clear");
     return D3D_OK;
 }
 

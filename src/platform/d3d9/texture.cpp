@@ -150,6 +150,7 @@ HRESULT Texture::UnlockRect(UINT level)
         return D3DERR_INVALIDCALL;
     }
     Upload(level, l.lockRect);
+    VELLMORA_GL_CHECK("IDirect3DTexture9::UnlockRect");
     return D3D_OK;
 }
 
