@@ -103,6 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{1, "shift", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON | MK_SHIFT},
                       ButtonCase{3, "ctrl", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON | MK_CONTROL}));
 
+TEST_F(Input, WithoutCaptureADragEndsAtTheWindowEdge) {
+    Shell("xdotool mousemove 580 320 mousedown 1");
+    WaitFor(WM_LBUTTONDOWN);
+    Shell("xdotool mousemove 300 200 sleep 0.2 mouseup 1");
+    PumpQuiet();
+    for (const Received& r : Messages(WM_MOUSEMOVE)) {
+        EXPECT_GE(GET_X_LPARAM(r.lParam), 0) << "a move outside reached a window that did not capture";
+        EXPECT_GE(GET_Y_LPARAM(r.lParam), 0);
+    }
+    EXPECT_TRUE(Messages(WM_LBUTTONUP).empty()) << "the release happened outside";
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(Input, WheelNotchesAreWheelDeltasWithScreenCoordinates) {
     Shell("xdotool mousemove 700 400 click 4");
     const Received away = WaitFor(WM_MOUSEWHEEL);

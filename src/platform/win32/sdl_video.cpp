@@ -20,9 +20,11 @@ bool SdlVideo::Ensure() {
     if (failed_) {
         return false;
     }
-    // Ctrl+C must end the process as usual; a click that activates a window is also a click.
+    // Ctrl+C must end the process as usual; a click that activates a window is also a click;
+    // as in Win32, only a window that asks with SetCapture follows a drag out of itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "win32: cannot initialise SDL video: %s\n", SDL_GetError());
         failed_ = true;
