@@ -342,10 +342,41 @@ TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     EXPECT_STREQ(uiName, "Probe matrix");
 }
 
+// Serves every #include from memory and counts what it opened and closed.
+class MemoryInclude final : public ID3DXInclude {
+public:
+    HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR fileName, LPCVOID, LPCVOID* data, UINT* bytes) override {
+        if (std::string(fileName) != "shared/colour.fxh") return E_FAIL;
+        *data = kText;
+        *bytes = static_cast<UINT>(std::strlen(kText));
+        ++opened;
+        return S_OK;
+    }
+    HRESULT Close(LPCVOID data) override {
+        closed += data == kText ? 1 : 0;
+        return S_OK;
+    }
+    int opened = 0;
+    int closed = 0;
+
+private:
+    static constexpr const char* kText = "#define INCLUDED_COLOUR float4(0.0, 1.0, SCALE, 1.0)\n";
+};
+
 TEST_F(EffectOnDevice, IncludesAndMacrosArePreprocessed) {
     const D3DXMACRO macros[] = {{"SCALE", "0.5"}, {nullptr, nullptr}};
     ASSERT_NE(Load("with_include.fx", macros), nullptr);
     ExpectColour(Draw("T"), {0.25f, 0.125f, 0.5f});
+    effect_->Release();
+    effect_ = nullptr;
+
+    MemoryInclude include;
+    ASSERT_EQ(D3DXCreateEffectFromFileA(device_, DataPath("with_include.fx").c_str(), macros, &include, kCompileFlags,
+                                        nullptr, &effect_, nullptr),
+              D3D_OK);
+    EXPECT_EQ(include.opened, 1);
+    EXPECT_EQ(include.closed, 1);
+    ExpectColour(Draw("T"), {0.0f, 1.0f, 0.5f});
 }
 
 TEST_F(EffectOnDevice, EffectKeepsWorkingAcrossDeviceReset) {
