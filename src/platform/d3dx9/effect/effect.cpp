@@ -3,6 +3,7 @@
 #include <d3d9_gl_interop.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 
@@ -141,7 +142,9 @@ D3DXHANDLE Effect::GetParameterBySemantic(D3DXHANDLE parent, LPCSTR semantic) {
     for (int c : candidates) {
         const std::string& s = table_.Nodes()[static_cast<std::size_t>(c)].semantic;
         if (s.size() == std::strlen(semantic) &&
-            std::equal(s.begin(), s.end(), semantic, [](char a, char b) { return std::toupper(a) == std::toupper(b); })) {
+            std::equal(s.begin(), s.end(), semantic, [](unsigned char a, unsigned char b) {
+                return std::toupper(a) == std::toupper(b);
+            })) {
             return Handle(c);
         }
     }
