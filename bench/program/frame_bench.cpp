@@ -98,10 +98,10 @@ void BM_FrameShaderModel30NoColorMaps(benchmark::State& state) { Frame(state, tr
 void BM_FrameShaderModel20SinglePass(benchmark::State& state) { Frame(state, false, false, true); }
 void BM_FrameShaderModel20MultiPass(benchmark::State& state) { Frame(state, false, true, true); }
 
-BENCHMARK(BM_FrameShaderModel30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameShaderModel30NoColorMaps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameShaderModel20SinglePass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameShaderModel20MultiPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameShaderModel30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameShaderModel30NoColorMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameShaderModel20SinglePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameShaderModel20MultiPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
