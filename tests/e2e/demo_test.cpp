@@ -231,6 +231,13 @@ TEST_F(DemoTest, CloseButtonEndsTheProcessWithStatusZero) {
     EXPECT_EQ(demo_->WaitForExit(30), std::optional<int>(0)) << demo_->Stderr();
 }
 
+TEST(NoDisplay, EndsWithStatusOneAndSaysWhyOnStderr) {
+    Demo demo(SourceDir(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
+    EXPECT_EQ(demo.WaitForExit(30), std::optional<int>(1));
+    EXPECT_NE(demo.Stderr().find("Vellmora Demo: the main window could not be created"), std::string::npos)
+        << demo.Stderr();
+}
+
 // Each broken content file: one "Error" dialog with the three-line text, status 1, and the
 // main window never shown.
 struct BrokenContent {

@@ -85,7 +85,7 @@ std::string SourceDir() {
     return dir != nullptr ? dir : ".";
 }
 
-Demo::Demo(const std::string& workingDir) {
+Demo::Demo(const std::string& workingDir, const std::vector<std::pair<std::string, std::string>>& environment) {
     char path[] = "/tmp/vellmora-e2e-stderr-XXXXXX";
     const int fd = mkstemp(path);
     stderrPath_ = path;
@@ -93,6 +93,13 @@ Demo::Demo(const std::string& workingDir) {
     if (pid_ == 0) {
         if (chdir(workingDir.c_str()) != 0) {
             _exit(126);
+        }
+        for (const auto& [name, value] : environment) {
+            if (value.empty()) {
+                unsetenv(name.c_str());
+            } else {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
         }
         dup2(fd, STDERR_FILENO);
         execl(DemoPath().c_str(), DemoPath().c_str(), static_cast<char*>(nullptr));

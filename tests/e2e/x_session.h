@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellmora::e2e {
@@ -19,8 +20,10 @@ std::string SourceDir();
 
 class Demo {
 public:
-    // Starts the demo with workingDir as its working directory; stderr goes to a file.
-    explicit Demo(const std::string& workingDir);
+    // Starts the demo with workingDir as its working directory; stderr goes to a file. Each
+    // (name, value) of environment is set for it, or removed when the value is empty.
+    explicit Demo(const std::string& workingDir,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~Demo();
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
