@@ -2,33 +2,64 @@
 #include "d3d9_test_support.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
 namespace {
+
+std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 
-void* Allocate(std::size_t size)
+void* Allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) noexcept
 {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    if (counting) {
+        ++allocations;
+    }
+    size = size == 0 ? 1 : size;
+    if (alignment <= alignof(std::max_align_t)) {
+        return std::malloc(size);
+    }
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+void* AllocateOrThrow(std::size_t size, std::size_t alignment = alignof(std::max_align_t))
+{
+    if (void* p = Allocate(size, alignment)) {
         return p;
     }
     throw std::bad_alloc();
 }
+
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-// Mesa (LLVM) allocates through the nothrow forms; they are not ours and not counted.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+// Every form is replaced, so that whatever allocates frees through the same functions.
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, std::size_t(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, std::size_t(a)); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, std::size_t(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, std::size_t(a));
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace vellmora::d3d9::test {
 namespace {
@@ -62,11 +93,13 @@ TEST(D3d9Allocations, SteadyFramesAllocateNothing)
         device->Present(nullptr, nullptr, nullptr, nullptr);
     };
     frame();  // the first frame makes the vertex arrays
-    const long before = allocations.load();
+    // Counted on every thread, the driver's included.
+    counting = true;
     for (int i = 0; i < 10; ++i) {
         frame();
     }
-    EXPECT_EQ(allocations.load(), before);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
     for (auto* t : textures) {
         t->Release();
     }
