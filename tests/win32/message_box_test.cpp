@@ -1,86 +1,55 @@
 // Message boxes: a real dialog on the X screen, and the text on stderr.
-// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <thread>
 
 #include <windows.h>
 
 namespace {
 
-// The top-level window whose title (_NET_WM_NAME, as the window manager shows it) is this,
-// 0 when there is none. xdotool's name search cannot read SDL's UTF-8 WM_NAME, hence Xlib.
-unsigned long WindowTitled(Display* display, ::Window from, const std::string& title) {
-    const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    bool match = false;
-    if (XGetWindowProperty(display, from, netWmName, 0, 256, False, utf8, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        data != nullptr) {
-        match = title == std::string(reinterpret_cast<const char*>(data), count);
+// A user, in a process of its own, who waits for the dialog titled so and presses Enter on it
+// until it has gone (a key sent before the dialog has the focus is lost). Not a thread: SDL
+// shows the dialog from a forked child, which must not inherit a lock another thread holds.
+class DialogCloser {
+public:
+    explicit DialogCloser(const std::string& title) {
+        char pattern[] = "/tmp/vellmora-dialog-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        directory_ = made != nullptr ? made : "";
+        // xdotool's name search cannot read SDL's UTF-8 title, xwininfo can. The user also leaves
+        // with its X server.
+        const std::string loop =
+            "for i in $(seq 600); do [ -d '" + directory_.string() + "' ] || exit 0; "
+            "tree=$(xwininfo -root -tree 2>/dev/null) || exit 0; "
+            "id=$(echo \"$tree\" | awk '/\"" + title + "\":/ {print $1; exit}'); "
+            "if [ -n \"$id\" ]; then echo \"$id\" > '" + Path("found") + "'; "
+            "timeout 5 xdotool windowactivate --sync \"$id\" key Return 2>/dev/null; fi; sleep 0.1; done";
+        std::system(("(" + loop + ") >/dev/null 2>&1 &").c_str());
     }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    if (match) {
-        return from;
-    }
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned childCount = 0;
-    unsigned long found = 0;
-    if (XQueryTree(display, from, &root, &parent, &children, &childCount) != 0) {
-        for (unsigned i = 0; i < childCount && found == 0; ++i) {
-            found = WindowTitled(display, children[i], title);
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-    }
-    return found;
-}
+    // The user leaves once the directory is gone.
+    ~DialogCloser() { std::filesystem::remove_all(directory_); }
 
-// Waits for the dialog titled so, as a user would see it, and presses its OK with Enter; the
-// id of the window found, 0 when none appeared.
-unsigned long CloseDialogTitled(const std::string& title) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return 0;
-    }
-    unsigned long dialog = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (dialog == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        dialog = WindowTitled(display, DefaultRootWindow(display), title);
-    }
-    XCloseDisplay(display);
-    if (dialog != 0) {
-        std::system(("xdotool windowactivate --sync " + std::to_string(dialog) + " key Return").c_str());
-    }
-    return dialog;
-}
+    // Whether a window with the title was seen.
+    bool SawDialog() const { return std::filesystem::exists(Path("found")); }
+
+private:
+    std::string Path(const char* name) const { return (directory_ / name).string(); }
+
+    std::filesystem::path directory_;
+};
 
 TEST(MessageBox, AppearsTitledAsAskedAndReturnsWhenClosed) {
-    unsigned long dialog = 0;
-    std::thread user([&] { dialog = CloseDialogTitled("Vellmora Box Test"); });
+    DialogCloser user("Vellmora Box Test");
     testing::internal::CaptureStderr();
     const int result = MessageBoxA(nullptr, "Direct3D initialization failed!", "Vellmora Box Test",
                                    MB_OK | MB_ICONERROR);
     const std::string printed = testing::internal::GetCapturedStderr();
-    user.join();
     EXPECT_EQ(result, IDOK);
-    EXPECT_NE(dialog, 0u) << "no dialog with that title appeared";
+    EXPECT_TRUE(user.SawDialog()) << "no dialog with that title appeared";
     EXPECT_NE(printed.find("Vellmora Box Test: Direct3D initialization failed!"), std::string::npos) << printed;
 }
 
