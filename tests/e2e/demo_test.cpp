@@ -102,8 +102,15 @@ TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
     const Screenshot narrower = TakeScreenshot();
     EXPECT_LT(MeanLuminance(narrower, ROOM), base - 1.0);
 
+    // A wide reach lights every surface, whatever places the lights stopped at.
+    std::string wide;
+    for (int i = 0; i < 100; ++i) {
+        wide += " plus";
+    }
+    Key(wide, 800);
+
     // T takes the colour maps away: less surface detail; T again brings them back.
-    const double detail = Detail(narrower, ROOM);
+    const double detail = Detail(TakeScreenshot(), ROOM);
     Key("t");
     EXPECT_LT(Detail(TakeScreenshot(), ROOM), detail * 0.6);
     Key("t");
