@@ -80,6 +80,29 @@ TEST(WindowGeometry, CentredClientAreaLandsExactlyInsideTheRealFrame) {
     EXPECT_EQ(WindowRectOf(window.Handle()), outer);
 }
 
+TEST(WindowGeometry, EveryKindOfFrameIsTheOneTheWindowManagerDraws) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        bool framed;
+    };
+    const RECT client{200, 150, 600, 450};
+    for (const Case c : {Case{"pop-up", WS_POPUP, false}, Case{"caption", kAppStyle, true},
+                         Case{"resizable", WS_OVERLAPPEDWINDOW, true}}) {
+        SCOPED_TRACE(c.name);
+        RECT outer = client;
+        ASSERT_TRUE(AdjustWindowRectEx(&outer, c.style, FALSE, 0));
+        EXPECT_EQ(c.framed, !(outer == client));
+        TestWindow window(c.style, 0);
+        window.PlaceClient(client);
+        ShowWindow(window.Handle(), SW_SHOWNORMAL);
+        const auto x = WaitForXClient(window.XWindow(), client);
+        EXPECT_EQ(x.client, client);
+        EXPECT_EQ(x.frame, outer);
+        EXPECT_EQ(WindowRectOf(window.Handle()), outer);
+    }
+}
+
 TEST(WindowGeometry, PopUpCoversTheScreenAndSavedStylesRestoreTheWindowExactly) {
     TestWindow window(kAppStyle, kAppExStyle);
     const RECT client = HalfScreenCentred();
