@@ -58,6 +58,45 @@ TEST(D3d9Interop, InvalidatedCacheReappliesTheDevicesState)
     ExpectNoGlError();
 }
 
+// The font draws with GL directly; whatever the device did last, GL draws into the back buffer.
+TEST(D3d9Interop, DirectGLDrawsLandInTheBackBuffer)
+{
+    // Multisampled, Present and readback resolve through a framebuffer of their own.
+    DeviceOptions options;
+    Ref<IDirect3D9> probe(CreateHeadlessDirect3D9(kW, kH));
+    ASSERT_TRUE(probe);
+    DWORD levels = 0;
+    if (SUCCEEDED(probe->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
+                                                    D3DMULTISAMPLE_4_SAMPLES, &levels))) {
+        options.multiSample = D3DMULTISAMPLE_4_SAMPLES;
+    }
+    HeadlessDevice h(options);
+    ASSERT_TRUE(h.device);
+    TestProgram program(h.device.get(), TestProgram::Kind::VertexColor);
+    MakeDeviceCurrent(h.device.get());
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    const auto drawDirectly = [&](float red) {
+        // No attributes: the shader sees the current values, a point of the given colour.
+        glBindVertexArray(vertexArray);
+        glVertexAttrib4f(0, 0.0f, 0.0f, 0.5f, 1.0f);
+        glVertexAttrib4f(10, red, 1.0f, 0.0f, 1.0f);
+        glPointSize(64.0f);
+        program.Use();
+        glDrawArrays(GL_POINTS, 0, 1);
+        InvalidateGLStateCache(h.device.get());
+    };
+    ASSERT_EQ(h.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(h.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    drawDirectly(1.0f);
+    EXPECT_EQ(Read(h.device.get()).at(kW / 2, kH / 2), 0xFFFFFF00u);
+    // Right after a readback too.
+    drawDirectly(0.0f);
+    EXPECT_EQ(Read(h.device.get()).at(kW / 2, kH / 2), 0xFF00FF00u);
+    glDeleteVertexArrays(1, &vertexArray);
+    ExpectNoGlError();
+}
+
 TEST(D3d9Interop, DevicesKeepTheirOwnContexts)
 {
     HeadlessDevice first;

@@ -148,6 +148,7 @@ void Device::InvalidateGLStateCache()
     samplers_->MarkBindingsDirty();
     dirtyTextures_ = (1u << kMaxTextureStages) - 1;
     vertexInputDirty_ = true;
+    BindBackBuffer();
 }
 
 Device::Cooperation Device::UpdateCooperation()
@@ -275,6 +276,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
         backBuffer_->Resolve(gl_);
     }
     renderStates_.MarkAllDirty();
+    BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present");
     return D3D_OK;
 }
@@ -304,6 +306,7 @@ HRESULT Device::ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height)
         width = backBuffer_->width();
         height = backBuffer_->height();
         renderStates_.MarkAllDirty();
+        BindBackBuffer();
         return D3D_OK;
     });
 }

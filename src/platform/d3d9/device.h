@@ -86,6 +86,9 @@ private:
     HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS& params);
     void ResetDeviceState();
     Cooperation UpdateCooperation();
+    // Makes the back buffer the draw target with a full viewport and scissor box. Left bound
+    // after every operation, so that whoever draws with GL directly draws into it.
+    void BindBackBuffer();
     bool PrepareDraw(INT& firstVertex);
     void FlushTextures();
 

@@ -72,6 +72,15 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* indexData)
     return D3D_OK;
 }
 
+void Device::BindBackBuffer()
+{
+    const auto w = static_cast<GLsizei>(backBuffer_->width());
+    const auto h = static_cast<GLsizei>(backBuffer_->height());
+    gl_.BindDrawFramebuffer(backBuffer_->framebuffer());
+    gl_.Viewport(0, 0, w, h);
+    gl_.Scissor(0, 0, w, h);
+}
+
 bool Device::PrepareDraw(INT& firstVertex)
 {
     if (!MakeCurrent()) {
@@ -84,11 +93,7 @@ bool Device::PrepareDraw(INT& firstVertex)
         vertexInputDirty_ = false;
     }
     firstVertex = firstVertexShift_;
-    const auto w = static_cast<GLsizei>(backBuffer_->width());
-    const auto h = static_cast<GLsizei>(backBuffer_->height());
-    gl_.BindDrawFramebuffer(backBuffer_->framebuffer());
-    gl_.Viewport(0, 0, w, h);
-    gl_.Scissor(0, 0, w, h);
+    BindBackBuffer();
     renderStates_.Flush(gl_);
     samplers_->Flush(gl_);
     FlushTextures();
@@ -181,7 +186,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     }
     const auto w = static_cast<LONG>(backBuffer_->width());
     const auto h = static_cast<LONG>(backBuffer_->height());
-    gl_.BindDrawFramebuffer(backBuffer_->framebuffer());
+    BindBackBuffer();
     if (count == 0) {
         gl_.Enable(GL_SCISSOR_TEST, false);
         glClear(mask);
@@ -201,6 +206,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     }
     // The masks and scissor set here are not the device's render states; restore them.
     renderStates_.MarkAllDirty();
+    gl_.Scissor(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     VELLMORA_GL_CHECK("IDirect3DDevice9::Clear");
     return D3D_OK;
 }
