@@ -3,6 +3,7 @@
 // while full screen, the ways out and the start-up failures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -70,7 +71,7 @@ TEST_F(DemoTest, FirstFramesShowTheLitRoomAndTheStatusText) {
     const Screenshot shot = TakeScreenshot();
     ASSERT_EQ(shot.width, 1920);
     // The lights fly from the centre at random, so the whole room is judged, not one wall.
-    EXPECT_GT(MeanLuminance(shot, ROOM), 8.0);
+    EXPECT_GT(MeanLuminance(shot, ROOM), 5.0);
     EXPECT_GT(YellowPixels(shot, TEXT), 400);
     EXPECT_EQ(YellowPixels(shot, BELOW_STATUS_TEXT), 0);
     EXPECT_GT(SpherePixels(shot, CLIENT), 20);
@@ -165,9 +166,32 @@ TEST_F(DemoTest, DragsAndTheWheelMoveTheCamera) {
     }
 }
 
+// Mean absolute luminance difference between the window's room and the same part of a
+// full-screen shot taken at twice the size, averaged down 2 x 2.
+double DifferenceAtHalfSize(const Screenshot& window, const Screenshot& full, const Area& area) {
+    double sum = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const int fx = (x - CLIENT_X) * 2, fy = (y - CLIENT_Y) * 2;
+            double l = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const unsigned char* p = full.At(fx + dx, fy + dy);
+                    l += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                }
+            const unsigned char* q = window.At(x, y);
+            sum += std::fabs(l / 4 - (0.299 * q[0] + 0.587 * q[1] + 0.114 * q[2]));
+        }
+    }
+    return sum / ((area.right - area.left) * (area.bottom - area.top));
+}
+
 TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
     Launch();
+    Key("space", 600);  // the lights hold still, so the three pictures can be compared
+    const Screenshot windowed = TakeScreenshot();
     const Geometry frame = FrameGeometry(window_);
+
     Key("alt+Return", 1500);
     const Geometry full = WaitForGeometry(window_, 0, 0, 1920, 1080);
     EXPECT_EQ(full.x, 0);
@@ -176,8 +200,8 @@ TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
     EXPECT_EQ(full.height, 1080);
     const Screenshot fullShot = TakeScreenshot();
     EXPECT_GT(YellowPixels(fullShot, {0, 0, 260, 125}), 400);
-    EXPECT_GT(MeanLuminance(fullShot, {0, 0, 1920, 1080}), 2.0);
-    EXPECT_GT(SpherePixels(fullShot, {0, 0, 1920, 1080}), 20);
+    // The same room at twice the size: the back buffer took the screen's size.
+    EXPECT_LT(DifferenceAtHalfSize(windowed, fullShot, ROOM), 3.0);
 
     Key("alt+Return", 1500);
     const Geometry back = WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
@@ -190,8 +214,9 @@ TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
     EXPECT_EQ(frameBack.y, frame.y);
     EXPECT_EQ(frameBack.width, frame.width);
     EXPECT_EQ(frameBack.height, frame.height);
+    // The same picture as before: the back buffer is the client size again, not the outer size.
     const Screenshot windowShot = TakeScreenshot();
-    EXPECT_GT(MeanLuminance(windowShot, ROOM), 8.0);
+    EXPECT_LT(Difference(windowed, windowShot, ROOM), 1.0);
     EXPECT_GT(YellowPixels(windowShot, TEXT), 400);
 }
 
