@@ -2,11 +2,17 @@
 # Runs a command inside a fresh X session: Xvfb at 1920x1080x24 with the openbox window manager,
 # so windows get real frames, focus and stacking. Usage: run_in_x_session.sh command [args...]
 set -u
-for display in $(seq 90 190); do
-  [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ] || break
-done
-Xvfb ":${display}" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+# Xvfb picks a free display itself and reports it, so sessions started at the same moment
+# never share a server.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"${displayfile}" >/dev/null 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 200); do
+  [ -s "${displayfile}" ] && break
+  sleep 0.05
+done
+display=$(head -n 1 "${displayfile}")
+rm -f "${displayfile}"
 cleanup() {
   [ -n "${wm_pid:-}" ] && kill "${wm_pid}" 2>/dev/null
   kill "${xvfb_pid}" 2>/dev/null

@@ -49,15 +49,6 @@ TEST(WindowLifecycle, DestroyingSendsWmDestroyAndForgetsTheWindow) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE)) << "its posted messages are gone";
 }
 
-TEST(WindowLifecycle, SharedSdlWindowOutlivesTheHandle) {
-    auto window = std::make_unique<TestWindow>(kAppStyle, kAppExStyle);
-    const auto shared = SharedSdlWindowFromHandle(window->Handle());
-    ASSERT_NE(shared, nullptr);
-    const Uint32 id = SDL_GetWindowID(shared.get());
-    window.reset();
-    EXPECT_EQ(SDL_GetWindowID(shared.get()), id) << "a device's reference keeps the SDL window usable";
-}
-
 TEST(WindowLifecycle, QuitPostedBehindOtherMessagesComesAfterThemAndBeforeLaterOnes) {
     TestWindow window(kAppStyle, kAppExStyle);
     PostMessageA(window.Handle(), WM_USER + 1, 0, 0);

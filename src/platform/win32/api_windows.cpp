@@ -18,11 +18,6 @@ SDL_Window* SdlWindowFromHandle(HWND hWnd) {
     return window ? window->Sdl() : nullptr;
 }
 
-std::shared_ptr<SDL_Window> SharedSdlWindowFromHandle(HWND hWnd) {
-    const auto window = FindLiveWindow(hWnd);
-    return window ? window->SharedSdl() : nullptr;
-}
-
 }  // namespace vellmora::win32
 
 using vellmora::win32::FindLiveWindow;

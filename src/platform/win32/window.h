@@ -32,7 +32,6 @@ public:
     UINT ClassStyle() const { return classStyle_; }
     ATOM ClassAtom() const { return classAtom_; }
     SDL_Window* Sdl() const { return sdl_.get(); }
-    const SdlWindowPtr& SharedSdl() const { return sdl_; }
 
     // GWL_STYLE / GWL_EXSTYLE as Win32 reports them: visibility, minimisation and topmost
     // state show in the bits even though they are changed by other calls.
