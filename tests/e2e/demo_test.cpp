@@ -41,7 +41,8 @@ protected:
         Pause(1500);
     }
     void Key(const std::string& keys, int settleMs = 400) {
-        ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " --delay 30 " + keys));
+        ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " --delay 30 " + keys))
+            << "demo " << (demo_->Running() ? "running" : "ended") << "; its stderr: " << demo_->Stderr();
         Pause(settleMs);
     }
     // The next test must not find this demo's window while the server is still removing it.
@@ -247,7 +248,8 @@ TEST_F(DemoTest, MinimisedWhileFullScreenItStopsAndRestoredItDrawsAgain) {
 
 TEST_F(DemoTest, EscapeEndsTheProcessWithStatusZero) {
     Launch();
-    Key("Escape", 0);
+    // Not checked: the window may be gone before xdotool sends the key's release.
+    XDo("key --window " + std::to_string(window_) + " Escape");
     EXPECT_EQ(demo_->WaitForExit(30), std::optional<int>(0)) << demo_->Stderr();
 }
 
