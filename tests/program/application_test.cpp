@@ -174,7 +174,7 @@ TEST_F(ApplicationTest, FrameLoopFollowsTheDeviceStateAndEscapeEndsWithStatusZer
     EXPECT_EQ(ReleaseProblems(), std::vector<std::string>{});
 }
 
-TEST_F(ApplicationTest, InactiveWindowWaitsAndMessagesBehindQuitAreNotDispatched) {
+TEST_F(ApplicationTest, InactiveWindowDrawsNothingAndMessagesBehindQuitAreNotDispatched) {
     ProvideEffectFiles();
     OnDeviceCreated([] {
         FakeWin32().QueueMessage(g_hWnd, WM_ACTIVATE, WA_INACTIVE);

@@ -19,7 +19,7 @@ namespace {
 
 const std::vector<std::string> LIGHT_MEMBERS{"pos", "ambient", "diffuse", "specular", "radius"};
 
-// The values the process starts with, captured before any test changed them.
+// The values the process starts with, captured by the first set-up, before any test ran.
 struct StartValues {
     PointLight lights[MAX_LIGHTS];
     StartValues() { std::copy(std::begin(g_lights), std::end(g_lights), std::begin(lights)); }
@@ -28,7 +28,6 @@ const StartValues& Start() {
     static const StartValues values;
     return values;
 }
-[[maybe_unused]] const StartValues& captured = Start();
 
 void ResetProgramState() {
     std::copy(std::begin(Start().lights), std::end(Start().lights), std::begin(g_lights));
