@@ -3,6 +3,7 @@
 // while full screen, the ways out and the start-up failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -266,10 +267,13 @@ TEST_F(DemoTest, CloseButtonEndsTheProcessWithStatusZero) {
 }
 
 TEST(NoDisplay, EndsWithStatusOneAndSaysWhyOnStderr) {
-    Demo demo(SourceDir(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
+    // SDL would fall back to an invisible driver; that must count as no display too. A desktop
+    // session has XDG_RUNTIME_DIR, without which libwayland adds a line of its own.
+    Demo demo(SourceDir(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", fs::temp_directory_path().string()}});
     EXPECT_EQ(demo.WaitForExit(30), std::optional<int>(1));
-    EXPECT_NE(demo.Stderr().find("Vellmora Demo: the main window could not be created"), std::string::npos)
-        << demo.Stderr();
+    const std::string err = demo.Stderr();
+    EXPECT_EQ(err.rfind("Vellmora Demo: the main window could not be created", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
 }
 
 // Each broken content file: one "Error" dialog with the three-line text, status 1, and the

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace vellmora::win32 {
@@ -25,14 +24,30 @@ bool SdlVideo::Ensure() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // No display is an ordinary failure of window creation, which the caller reports; SDL's
+    // invisible drivers count as no display unless they were asked for by name.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "win32: cannot initialise SDL video: %s\n", SDL_GetError());
+        failed_ = true;
+        return false;
+    }
+    if (!ShowsWindows()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         failed_ = true;
         return false;
     }
     SDL_StartTextInput();
     initialised_ = true;
     return true;
+}
+
+bool SdlVideo::ShowsWindows() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return !invisible || (asked != nullptr && std::strcmp(asked, driver) == 0);
 }
 
 bool SdlVideo::IsX11() const {

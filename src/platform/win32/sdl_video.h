@@ -10,14 +10,16 @@ public:
     SdlVideo& operator=(const SdlVideo&) = delete;
     ~SdlVideo();
 
-    // Initialises SDL video if it is not yet; false (with the reason on stderr) when no display
-    // can be opened.
+    // Initialises SDL video if it is not yet; false when no display can be opened.
     bool Ensure();
     bool Initialised() const { return initialised_; }
     // True when SDL runs on X11, where the window manager is asked for frame sizes directly.
     bool IsX11() const;
 
 private:
+    // False for SDL's invisible drivers, unless SDL_VIDEODRIVER named them.
+    static bool ShowsWindows();
+
     bool initialised_ = false;
     bool failed_ = false;
 };
