@@ -1,65 +1,7 @@
 // A steady frame allocates nothing on the C++ heap: this binary counts every operator new.
 #include "d3d9_test_support.h"
 
-#include <atomic>
-#include <cstddef>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) noexcept
-{
-    if (counting) {
-        ++allocations;
-    }
-    size = size == 0 ? 1 : size;
-    if (alignment <= alignof(std::max_align_t)) {
-        return std::malloc(size);
-    }
-    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-void* AllocateOrThrow(std::size_t size, std::size_t alignment = alignof(std::max_align_t))
-{
-    if (void* p = Allocate(size, alignment)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-// Every form is replaced, so that whatever allocates frees through the same functions.
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, std::size_t(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, std::size_t(a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return Allocate(size, std::size_t(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return Allocate(size, std::size_t(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace vellmora::d3d9::test {
 namespace {
@@ -93,13 +35,16 @@ TEST(D3d9Allocations, SteadyFramesAllocateNothing)
         device->Present(nullptr, nullptr, nullptr, nullptr);
     };
     frame();  // the first frame makes the vertex arrays
-    // Counted on every thread, the driver's included.
-    counting = true;
-    for (int i = 0; i < 10; ++i) {
-        frame();
+    long allocations = 0;
+    {
+        // Counted on every thread, the driver's included.
+        const vellmora::test::AllocationCounter counter;
+        for (int i = 0; i < 10; ++i) {
+            frame();
+        }
+        allocations = counter.Count();
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocations, 0);
     for (auto* t : textures) {
         t->Release();
     }

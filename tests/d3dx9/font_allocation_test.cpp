@@ -7,55 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-thread_local bool counting = false;
-std::atomic<int> allocations{0};
-
-void* Allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) noexcept {
-    if (counting) ++allocations;
-    size = (size ? size : 1) + alignment - 1;
-    return alignment <= alignof(std::max_align_t) ? std::malloc(size)
-                                                   : std::aligned_alloc(alignment, size / alignment * alignment);
-}
-
-void* AllocateOrThrow(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
-    if (void* p = Allocate(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-// Every form is replaced, so that whatever allocates also frees through the same functions.
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, std::size_t(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, std::size_t(a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return Allocate(size, std::size_t(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return Allocate(size, std::size_t(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace {
 
@@ -79,11 +31,14 @@ TEST_F(FontAllocations, RepeatedFramesAllocateNothing) {
         return height;
     };
     ASSERT_GT(frame(), 0);
-    counting = true;
     int heights = 0;
-    for (int i = 0; i < 10; ++i) heights += frame();
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    long allocations = 0;
+    {
+        const vellmora::test::AllocationCounter counter;
+        for (int i = 0; i < 10; ++i) heights += frame();
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
     EXPECT_GT(heights, 0);
 }
 
