@@ -2,7 +2,7 @@
 
 #include <d3d9_gl_interop.h>
 
-#include <epoxy/gl.h>
+#include "d3d9_test_support.h"
 
 namespace vellmora::d3dx::test {
 
@@ -21,16 +21,7 @@ void HeadlessDeviceTest::SetUp() {
               D3D_OK);
     device_.reset(device);
     // Any GL error raised while the test runs, by the device or by D3DX, fails it.
-    vellmora::d3d9::MakeDeviceCurrent(device);
-    glEnable(GL_DEBUG_OUTPUT);
-    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-    glDebugMessageCallback(
-        [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
-            if (type == GL_DEBUG_TYPE_ERROR) {
-                ADD_FAILURE() << "GL error: " << message;
-            }
-        },
-        nullptr);
+    vellmora::d3d9::test::FailOnGlErrors(device);
 }
 
 Picture HeadlessDeviceTest::Read() {
