@@ -24,6 +24,8 @@ constexpr int CLIENT_X = 480, CLIENT_Y = 270, CLIENT_W = 960, CLIENT_H = 540;
 // Areas of the screen while the client area sits at its start place, seen from the default
 // camera: the room, the text block and the band under the status text.
 const Area ROOM{CLIENT_X + 270, CLIENT_Y + 140, CLIENT_X + 700, CLIENT_Y + 440};
+// Everything under the text, for brightness: wherever the lights fly, they light part of it.
+const Area UNDER_TEXT{CLIENT_X, CLIENT_Y + 140, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
 const Area TEXT{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125};
 // The text without its first line, the frame rate, which changes by itself.
 const Area TEXT_BELOW_FPS{CLIENT_X, CLIENT_Y + 17, CLIENT_X + 260, CLIENT_Y + 125};
@@ -73,10 +75,11 @@ TEST_F(DemoTest, FirstFramesShowTheLitRoomAndTheStatusText) {
     const Screenshot shot = TakeScreenshot();
     ASSERT_EQ(shot.width, 1920);
     // The lights fly from the centre at random, so the whole room is judged, not one wall.
-    EXPECT_GT(MeanLuminance(shot, ROOM), 5.0);
+    EXPECT_GT(MeanLuminance(shot, UNDER_TEXT), 5.0);
     EXPECT_GT(YellowPixels(shot, TEXT), 400);
-    EXPECT_EQ(YellowPixels(shot, BELOW_STATUS_TEXT), 0);
     EXPECT_GT(SpherePixels(shot, CLIENT), 20);
+    Pause(1000);
+    EXPECT_EQ(YellowPixels(shot, TakeScreenshot(), BELOW_STATUS_TEXT), 0);
 }
 
 TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
@@ -85,25 +88,25 @@ TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
     const Screenshot moving1 = TakeScreenshot();
     Pause(300);
     const Screenshot moving2 = TakeScreenshot();
-    EXPECT_GT(Difference(moving1, moving2, ROOM), 0.5);
+    EXPECT_GT(Difference(moving1, moving2, UNDER_TEXT), 0.5);
     Key("space", 600);
     const Screenshot still1 = TakeScreenshot();
     Pause(300);
     const Screenshot still2 = TakeScreenshot();
-    EXPECT_LT(Difference(still1, still2, ROOM), 0.2);
+    EXPECT_LT(Difference(still1, still2, UNDER_TEXT), 0.2);
 
     // + widens the lights' reach and brightens the room; - narrows it again.
-    const double base = MeanLuminance(still2, ROOM);
+    const double base = MeanLuminance(still2, UNDER_TEXT);
     Key("plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus", 600);
     const Screenshot wider = TakeScreenshot();
-    EXPECT_GT(MeanLuminance(wider, ROOM), base + 1.0);
+    EXPECT_GT(MeanLuminance(wider, UNDER_TEXT), base + 1.0);
     EXPECT_GT(Difference(still2, wider, TEXT_BELOW_FPS), 0.02);  // "Light radius: 120"
     Key("minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus "
         "minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus "
         "minus minus minus minus minus minus",
         600);
     const Screenshot narrower = TakeScreenshot();
-    EXPECT_LT(MeanLuminance(narrower, ROOM), base - 1.0);
+    EXPECT_LT(MeanLuminance(narrower, UNDER_TEXT), base - 1.0);
 
     // A wide reach lights every surface, whatever places the lights stopped at.
     std::string wide;
@@ -124,11 +127,13 @@ TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
     EXPECT_LT(SpherePixels(TakeScreenshot(), CLIENT), spheres / 2);
     Key("l");
 
-    // H: the help text reaches below the status text; H again hides it.
+    // H: the help text reaches below the status text; H again hides it. The lights stand
+    // still, so the band under the status text looks as it did before.
+    const int yellowWithoutHelp = YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT);
     Key("h");
-    EXPECT_GT(YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT), 400);
+    EXPECT_GT(YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT), yellowWithoutHelp + 400);
     Key("h");
-    EXPECT_EQ(YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT), 0);
+    EXPECT_EQ(YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT), yellowWithoutHelp);
 
     // S switches to the two-light effect: the text changes and six spheres go.
     const Screenshot sm30 = TakeScreenshot();

@@ -74,6 +74,8 @@ int Field(const std::string& text, const std::string& label) {
 
 double Luminance(const unsigned char* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
 
+bool IsYellow(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; }
+
 }  // namespace
 
 const std::string& DemoPath() { return DemoPathStorage(); }
@@ -257,10 +259,14 @@ double Difference(const Screenshot& one, const Screenshot& other, const Area& a)
 int YellowPixels(const Screenshot& shot, const Area& a) {
     int n = 0;
     for (int y = a.top; y < a.bottom; ++y)
-        for (int x = a.left; x < a.right; ++x) {
-            const unsigned char* p = shot.At(x, y);
-            n += p[0] > 200 && p[1] > 200 && p[2] < 60 ? 1 : 0;
-        }
+        for (int x = a.left; x < a.right; ++x) n += IsYellow(shot.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+int YellowPixels(const Screenshot& first, const Screenshot& second, const Area& a) {
+    int n = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) n += IsYellow(first.At(x, y)) && IsYellow(second.At(x, y)) ? 1 : 0;
     return n;
 }
 

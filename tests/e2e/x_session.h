@@ -77,6 +77,9 @@ double Detail(const Screenshot& shot, const Area& area);
 double Difference(const Screenshot& a, const Screenshot& b, const Area& area);
 // Pixels of the text's yellow.
 int YellowPixels(const Screenshot& shot, const Area& area);
+// Pixels of the text's yellow in both shots: the text stays, while the yellow light's sphere
+// flies on between shots taken a second apart.
+int YellowPixels(const Screenshot& first, const Screenshot& second, const Area& area);
 // Pixels of a fully saturated light colour (each channel near 0 or near 255, not black or
 // yellow), as the spheres are drawn.
 int SpherePixels(const Screenshot& shot, const Area& area);
