@@ -2,12 +2,9 @@
 // default camera read back pixel by pixel, the colour maps switched off, and a frame after a
 // device reset. The device is an EGL surfaceless one; the window that the text is laid out in
 // is a real hidden window of SDL's offscreen driver.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -15,16 +12,15 @@
 #include <d3dx9.h>
 #include <windows.h>
 
-#include "app/application.h"
 #include "camera/orbit_camera.h"
-#include "device/device_creation.h"
 #include "device/device_globals.h"
 #include "device/device_reset.h"
-#include "render/content_loading.h"
 #include "render/content_objects.h"
 #include "render/frame_rendering.h"
 #include "render/shading_parameters.h"
 #include "scene/scene_state.h"
+
+#include "headless_program.h"
 
 namespace vellmora::test {
 namespace {
@@ -58,64 +54,15 @@ const D3DVECTOR LIGHT_POSITIONS[MAX_LIGHTS] = {{0, 0, 110},   {-90, 0, 60},  {90
 
 class HeadlessFrameTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char* source = std::getenv("VELLMORA_SOURCE_DIR");
-        ASSERT_NE(source, nullptr) << "VELLMORA_SOURCE_DIR names the folder that holds Content/";
-        ASSERT_EQ(chdir(source), 0);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
-
     void SetUp() override {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "HeadlessFrameTest";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        g_hWnd = CreateWindowExA(0, windowClass.lpszClassName, "Vellmora Demo", WS_POPUP, 0, 0, WIDTH, HEIGHT, nullptr,
-                                 nullptr, windowClass.hInstance, nullptr);
-        ASSERT_NE(g_hWnd, nullptr);
-        RECT client{};
-        GetClientRect(g_hWnd, &client);
-        g_windowWidth = client.right;
-        g_windowHeight = client.bottom;
-
-        g_pDirect3D = vellmora::d3d9::CreateHeadlessDirect3D9(WIDTH, HEIGHT);
-        ASSERT_NE(g_pDirect3D, nullptr);
-        D3DDISPLAYMODE mode{};
-        ASSERT_TRUE(SUCCEEDED(g_pDirect3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)));
-        g_params = {};
-        g_params.BackBufferFormat = mode.Format;
-        g_params.BackBufferCount = 1;
-        ChooseBestMSAAMode(mode.Format, D3DFMT_D24S8, TRUE, g_params.MultiSampleType, g_params.MultiSampleQuality);
-        g_params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        g_params.Windowed = TRUE;
-        g_params.EnableAutoDepthStencil = TRUE;
-        g_params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        g_params.Flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
-        g_params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_TRUE(SUCCEEDED(g_pDirect3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                                        D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_params, &g_pDevice)));
-        ASSERT_TRUE(SUCCEEDED(g_pDevice->GetDeviceCaps(&g_caps)));
-        g_maxAnisotropy = (g_caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY) != 0 ? g_caps.MaxAnisotropy : 1;
-
-        try {
-            InitApp();
-        } catch (const std::exception& e) {
-            FAIL() << "start-up failed: " << e.what();
-        }
+        ASSERT_EQ(StartHeadlessProgram(std::getenv("VELLMORA_SOURCE_DIR"), WIDTH, HEIGHT), "");
         for (int i = 0; i < MAX_LIGHTS; ++i) {
             g_lights[i].pos = LIGHT_POSITIONS[i];
         }
     }
 
     void TearDown() override {
-        Cleanup();
-        if (g_hWnd != nullptr) {
-            DestroyWindow(g_hWnd);
-            g_hWnd = nullptr;
-        }
-        UnregisterClassA("HeadlessFrameTest", GetModuleHandleA(nullptr));
+        StopHeadlessProgram();
         g_disableColorMapTextures = false;
         g_displayHelp = false;
     }
