@@ -95,6 +95,19 @@ protected:
         return image;
     }
 
+    // An effect and technique to draw a shot with, and the "numLights" it is given.
+    struct Technique {
+        ID3DXEffect* effect;
+        const char* name;
+        int numLights;
+
+        void ApplyTo(Shot& shot) const {
+            shot.effect = effect;
+            shot.technique = name;
+            shot.numLights = numLights;
+        }
+    };
+
     // Two lights, white and red, each lighting part of the surface the view shows.
     static Shot TwoLights(View view) {
         Shot shot;
@@ -186,17 +199,11 @@ TEST_F(Lighting, Sm30LightsExactlyNumLightsLights) {
 TEST_F(Lighting, ALightNearAWallLightsTheNearestTexelsMostAndNothingBeyondItsRadius) {
     const D3DXVECTOR3 lightPos{20, 0, 118};  // 10 units in front of the wall at z = 128
     const float radius = 40;
-    struct Case {
-        ID3DXEffect* effect;
-        const char* technique;
-        int numLights;
-    };
-    for (const Case& c : {Case{sm20_, SINGLE_PASS, -1}, Case{sm20_, MULTI_PASS, -1}, Case{sm30_, SM30, 1}}) {
-        SCOPED_TRACE(c.technique);
+    for (const Technique& t : {Technique{sm20_, SINGLE_PASS, -1}, Technique{sm20_, MULTI_PASS, -1},
+                               Technique{sm30_, SM30, 1}}) {
+        SCOPED_TRACE(t.name);
         Shot shot;
-        shot.effect = c.effect;
-        shot.technique = c.technique;
-        shot.numLights = c.numLights;
+        t.ApplyTo(shot);
         shot.view = View::Wall;
         shot.material = g_wallMaterial;
         shot.texture = renderer_->WhiteTexture();
@@ -241,18 +248,12 @@ TEST_F(Lighting, ALightNearAWallLightsTheNearestTexelsMostAndNothingBeyondItsRad
 }
 
 TEST_F(Lighting, ARadiusOfZeroLightsNothing) {
-    struct Case {
-        ID3DXEffect* effect;
-        const char* technique;
-        int numLights;
-    };
-    for (const Case& c : {Case{sm20_, SINGLE_PASS, -1}, Case{sm20_, MULTI_PASS, -1}, Case{sm30_, SM30, 2}}) {
-        SCOPED_TRACE(c.technique);
+    for (const Technique& t : {Technique{sm20_, SINGLE_PASS, -1}, Technique{sm20_, MULTI_PASS, -1},
+                               Technique{sm30_, SM30, 2}}) {
+        SCOPED_TRACE(t.name);
         for (View view : {View::Wall, View::Floor}) {
             Shot shot = TwoLights(view);
-            shot.effect = c.effect;
-            shot.technique = c.technique;
-            shot.numLights = c.numLights;
+            t.ApplyTo(shot);
             shot.lights[0].radius = 0;
             shot.lights[1].radius = 0;
             EXPECT_EQ(CountAbove(Render(shot), 0), 0);
