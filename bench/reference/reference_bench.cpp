@@ -1,0 +1,278 @@
+// The program against the raw-OpenGL reference, frame for frame, each in processes of its own
+// so that memory and start-up are separate: pairs of runs, alternating which goes first, at
+// 960 x 540 and 64 x 64. Each run animates the lights with a fixed step, renders warm-up frames,
+// then measures: frames per second (each frame finished with glFinish, as a swap would wait),
+// CPU per frame of the main thread and of all threads, heap allocations per frame (every malloc
+// of the process, Mesa's included, and the C++ operator new calls among them), resident memory
+// and start-up phases. Reports medians and the median of the per-pair ratios.
+//
+//   vellmora_reference_bench [pairs]                       the comparison
+//   vellmora_reference_bench --run program|reference W H FRAMES   one run, one result line
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include <d3d9_gl_interop.h>
+
+#include "allocation_counter.h"
+#include "camera/orbit_camera.h"
+#include "device/device_globals.h"
+#include "headless_program.h"
+#include "malloc_counter.h"
+#include "program_scene.h"
+#include "reference_renderer.h"
+#include "render/frame_rendering.h"
+#include "render/shading_parameters.h"
+#include "scene/light_animation.h"
+#include "scene/scene_state.h"
+
+namespace {
+
+using vellmora::reference::ReferenceRenderer;
+
+constexpr int kWarmUpFrames = 30;
+constexpr float kFrameStep = 1.0f / 60.0f;
+
+double Now(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+long StatusKib(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, key) == 0) return std::atol(line.c_str() + length);
+    }
+    return -1;
+}
+
+struct Result {
+    double mainMs = 0, readyMs = 0, firstFrameMs = 0;  // CLOCK_MONOTONIC
+    double fps = 0, cpuMainUs = 0, cpuAllUs = 0, mallocs = 0, news = 0;
+    long rssKib = 0, peakKib = 0, threads = 0;
+};
+
+// One renderer's frame, the scene's step included.
+class Runner {
+public:
+    virtual ~Runner() = default;
+    virtual void Frame() = 0;
+};
+
+class ProgramRunner : public Runner {
+public:
+    void Frame() override {
+        UpdateLights(kFrameStep);
+        vellmora::d3d9::MakeDeviceCurrent(g_pDevice);
+        UpdateEffect();
+        RenderFrame();
+        glFinish();
+    }
+};
+
+class ReferenceRunner : public Runner {
+public:
+    explicit ReferenceRunner(std::unique_ptr<ReferenceRenderer> r) : renderer_(std::move(r)) {}
+    void Frame() override {
+        UpdateLights(kFrameStep);
+        UpdateCamera();
+        vellmora::reference::ComposeStatusText(text_, sizeof text_);
+        renderer_->Frame(vellmora::reference::ProgramFrameInput(text_));
+        renderer_->Finish();
+    }
+
+private:
+    std::unique_ptr<ReferenceRenderer> renderer_;
+    char text_[512];
+};
+
+// The state the program's start-up leaves for the overlay and the scene, without the layer.
+std::unique_ptr<Runner> StartReference(unsigned width, unsigned height) {
+    g_windowWidth = int(width);
+    g_windowHeight = int(height);
+    g_numLights = SM30_NUM_LIGHTS;
+    g_msaaSamples = 4;
+    g_maxAnisotropy = 16;
+    std::string error;
+    auto renderer =
+        ReferenceRenderer::Create(width, height, VELLMORA_SOURCE_DIR, vellmora::reference::ProgramFontHeight(), error);
+    if (!renderer) {
+        std::fprintf(stderr, "reference: %s\n", error.c_str());
+        return nullptr;
+    }
+    return std::make_unique<ReferenceRunner>(std::move(renderer));
+}
+
+std::unique_ptr<Runner> StartProgram(unsigned width, unsigned height) {
+    const std::string error = vellmora::test::StartHeadlessProgram(VELLMORA_SOURCE_DIR, width, height);
+    if (!error.empty()) {
+        std::fprintf(stderr, "program: %s\n", error.c_str());
+        return nullptr;
+    }
+    return std::make_unique<ProgramRunner>();
+}
+
+int RunOne(const std::string& which, unsigned width, unsigned height, int frames) {
+    Result r;
+    r.mainMs = Now(CLOCK_MONOTONIC);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto runner = which == "program" ? StartProgram(width, height) : StartReference(width, height);
+    if (!runner) return 1;
+    r.readyMs = Now(CLOCK_MONOTONIC);
+    SeedRandomGenerator(1);
+    for (PointLight& light : g_lights) InitLightVelocity(light);
+    runner->Frame();
+    r.firstFrameMs = Now(CLOCK_MONOTONIC);
+    for (int i = 0; i < kWarmUpFrames; ++i) runner->Frame();
+
+    const double wall0 = Now(CLOCK_MONOTONIC), main0 = Now(CLOCK_THREAD_CPUTIME_ID), all0 = Now(CLOCK_PROCESS_CPUTIME_ID);
+    long news = 0;
+    vellmora::reference::CountMallocs(true);
+    {
+        const vellmora::test::AllocationCounter counter;
+        for (int i = 0; i < frames; ++i) runner->Frame();
+        news = counter.Count();
+    }
+    vellmora::reference::CountMallocs(false);
+    const double wall = Now(CLOCK_MONOTONIC) - wall0, main = Now(CLOCK_THREAD_CPUTIME_ID) - main0,
+                 all = Now(CLOCK_PROCESS_CPUTIME_ID) - all0;
+    r.fps = frames / (wall / 1e3);
+    r.cpuMainUs = main * 1e3 / frames;
+    r.cpuAllUs = all * 1e3 / frames;
+    r.mallocs = double(vellmora::reference::MallocCount()) / frames;
+    r.news = double(news) / frames;
+    r.rssKib = StatusKib("VmRSS:");
+    r.peakKib = StatusKib("VmHWM:");
+    r.threads = StatusKib("Threads:");
+    std::printf("result %.3f %.3f %.3f %.2f %.1f %.1f %.2f %.2f %ld %ld %ld\n", r.mainMs, r.readyMs, r.firstFrameMs,
+                r.fps, r.cpuMainUs, r.cpuAllUs, r.mallocs, r.news, r.rssKib, r.peakKib, r.threads);
+    std::fflush(stdout);
+    _exit(0);  // the measured state is all that matters; teardown is not measured
+}
+
+// Runs this executable with --run and parses its line; execMs is when it was started.
+bool Spawn(const char* self, const char* which, unsigned width, unsigned height, int frames, Result& r,
+           double& execMs) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    const std::string w = std::to_string(width), h = std::to_string(height), f = std::to_string(frames);
+    execMs = Now(CLOCK_MONOTONIC);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        execl(self, self, "--run", which, w.c_str(), h.c_str(), f.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const size_t at = output.find("result ");
+    return at != std::string::npos &&
+           std::sscanf(output.c_str() + at, "result %lf %lf %lf %lf %lf %lf %lf %lf %ld %ld %ld", &r.mainMs, &r.readyMs,
+                       &r.firstFrameMs, &r.fps, &r.cpuMainUs, &r.cpuAllUs, &r.mallocs, &r.news, &r.rssKib, &r.peakKib,
+                       &r.threads) == 11;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Runs {
+    std::vector<Result> results;
+    std::vector<double> execMs;
+    template <class F>
+    double MedianOf(F f) const {
+        std::vector<double> v;
+        for (size_t i = 0; i < results.size(); ++i) v.push_back(f(results[i], execMs[i]));
+        return Median(v);
+    }
+};
+
+void Row(const char* what, double program, double reference, const char* unit) {
+    std::printf("  %-34s %12.2f %12.2f %8.3f  %s\n", what, program, reference, reference != 0 ? program / reference : 0.0,
+                unit);
+}
+
+int Compare(const char* self, int pairs) {
+    const struct {
+        unsigned width, height;
+        int frames;
+    } sizes[] = {{960, 540, 200}, {64, 64, 2000}};
+    const char* lpThreads = std::getenv("LP_NUM_THREADS");
+    std::printf("llvmpipe threads: %s; %ld online cores; %d pairs per size, order alternating\n",
+                lpThreads ? lpThreads : "Mesa's default (one per core)", sysconf(_SC_NPROCESSORS_ONLN), pairs);
+    if (!vellmora::reference::MallocCounterPresent()) std::printf("(sanitizer build: malloc is not counted)\n");
+    for (const auto& size : sizes) {
+        Runs program, reference;
+        std::vector<double> ratios;
+        for (int pair = 0; pair < pairs; ++pair) {
+            Result p, q;
+            double pExec = 0, qExec = 0;
+            const bool programFirst = pair % 2 == 0;
+            bool ok = true;
+            if (programFirst) ok = Spawn(self, "program", size.width, size.height, size.frames, p, pExec);
+            ok = ok && Spawn(self, "reference", size.width, size.height, size.frames, q, qExec);
+            if (!programFirst) ok = ok && Spawn(self, "program", size.width, size.height, size.frames, p, pExec);
+            if (!ok) {
+                std::fprintf(stderr, "a run failed\n");
+                return 1;
+            }
+            program.results.push_back(p);
+            program.execMs.push_back(pExec);
+            reference.results.push_back(q);
+            reference.execMs.push_back(qExec);
+            ratios.push_back(p.fps / q.fps);
+        }
+        std::printf("\n%u x %u, %d frames per run (medians)      program    reference    ratio\n", size.width,
+                    size.height, size.frames);
+        const auto both = [&](const char* what, auto f, const char* unit) {
+            Row(what, program.MedianOf(f), reference.MedianOf(f), unit);
+        };
+        both("frames per second", [](const Result& r, double) { return r.fps; }, "frames/s");
+        std::printf("  %-34s %12s %12s %8.3f  (median of per-pair ratios)\n", "frame rate ratio", "", "",
+                    Median(ratios));
+        both("CPU per frame, main thread", [](const Result& r, double) { return r.cpuMainUs; }, "us");
+        both("CPU per frame, all threads", [](const Result& r, double) { return r.cpuAllUs; }, "us");
+        both("heap allocations per frame (malloc)", [](const Result& r, double) { return r.mallocs; }, "");
+        both("  of them C++ operator new", [](const Result& r, double) { return r.news; }, "");
+        both("resident memory at the end", [](const Result& r, double) { return r.rssKib / 1024.0; }, "MiB");
+        both("peak resident memory", [](const Result& r, double) { return r.peakKib / 1024.0; }, "MiB");
+        both("threads", [](const Result& r, double) { return double(r.threads); }, "");
+        both("exec to main", [](const Result& r, double e) { return r.mainMs - e; }, "ms");
+        both("main to ready (device, content)", [](const Result& r, double) { return r.readyMs - r.mainMs; }, "ms");
+        both("ready to first frame finished", [](const Result& r, double) { return r.firstFrameMs - r.readyMs; }, "ms");
+        both("exec to first frame", [](const Result& r, double e) { return r.firstFrameMs - e; }, "ms");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--run") == 0) {
+        return RunOne(argv[2], unsigned(std::atoi(argv[3])), unsigned(std::atoi(argv[4])), std::atoi(argv[5]));
+    }
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    return Compare("/proc/self/exe", pairs);
+}
