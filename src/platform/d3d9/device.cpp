@@ -275,6 +275,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     } else {
         backBuffer_->Resolve(gl_);
     }
+    ++statistics_.presents;
     renderStates_.MarkAllDirty();
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present");

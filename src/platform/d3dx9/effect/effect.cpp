@@ -15,7 +15,9 @@ bool SameName(const std::string& name, LPCSTR other) { return other != nullptr &
 }  // namespace
 
 Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
-    : device_(device), table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr) {
+    : device_(device),
+      statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
+      table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
         TechniqueDecl& decl = compiled.source.techniques[t];
@@ -288,12 +290,18 @@ void Effect::ApplySamplers() {
     }
 }
 
+void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount) {
+    if (statistics_ != nullptr) statistics_->*counter += amount;
+}
+
 void Effect::Upload(Pass& pass) {
     if (block_.Name() != 0) {
         if (table_.BlockDirty()) {
             glBindBuffer(GL_UNIFORM_BUFFER, block_.Name());
             glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(table_.BlockSize()), table_.BlockData());
             table_.MarkBlockClean();
+            Count(&vellmora::d3d9::FrameStatistics::parameterBlockUploads);
+            Count(&vellmora::d3d9::FrameStatistics::parameterBlockBytes, table_.BlockSize());
         }
         glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.Name());
     }
@@ -315,6 +323,7 @@ HRESULT Effect::BeginPass(UINT pass) {
     ApplySamplers();
     glUseProgram(p.gl.program.Name());
     Upload(p);
+    Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);
     activePass_ = static_cast<int>(pass);
     return D3D_OK;
 }
@@ -325,6 +334,7 @@ HRESULT Effect::CommitChanges() {
     Pass& p = current_->passes[static_cast<std::size_t>(activePass_)];
     glUseProgram(p.gl.program.Name());
     Upload(p);
+    Count(&vellmora::d3d9::FrameStatistics::effectCommits);
     return D3D_OK;
 }
 
