@@ -8,6 +8,9 @@
 //
 //   vellmora_reference_bench [pairs]                       the comparison
 //   vellmora_reference_bench --run program|reference W H FRAMES   one run, one result line
+//
+// Under callgrind, collect only the measured frames:
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' vellmora_reference_bench --run program 64 64 100
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 
 #include <epoxy/gl.h>
 
+#include <d3d9_frame_statistics.h>
 #include <d3d9_gl_interop.h>
 
 #include "allocation_counter.h"
@@ -64,6 +68,8 @@ struct Result {
     double mainMs = 0, readyMs = 0, firstFrameMs = 0;  // CLOCK_MONOTONIC
     double fps = 0, cpuMainUs = 0, cpuAllUs = 0, mallocs = 0, news = 0;
     long rssKib = 0, peakKib = 0, threads = 0;
+    // The program's device per frame (zero for the reference).
+    double glCallsIssued = 0, glCallsSkipped = 0, invalidations = 0, draws = 0, uploads = 0, uploadBytes = 0;
 };
 
 // One renderer's frame, the scene's step included.
@@ -126,6 +132,21 @@ std::unique_ptr<Runner> StartProgram(unsigned width, unsigned height) {
     return std::make_unique<ProgramRunner>();
 }
 
+// Out of line, so that a profiler can collect exactly these frames.
+[[gnu::noinline]] void MeasuredFrames(Runner& runner, int frames) {
+    for (int i = 0; i < frames; ++i) runner.Frame();
+}
+
+void PerFrame(const vellmora::d3d9::FrameStatistics& s, int frames, Result& r) {
+    const double n = frames;
+    r.glCallsIssued = double(s.glStateCallsIssued) / n;
+    r.glCallsSkipped = double(s.glStateCallsSkipped) / n;
+    r.invalidations = double(s.stateCacheInvalidations) / n;
+    r.draws = double(s.drawCalls) / n;
+    r.uploads = double(s.parameterBlockUploads) / n;
+    r.uploadBytes = double(s.parameterBlockBytes) / n;
+}
+
 int RunOne(const std::string& which, unsigned width, unsigned height, int frames) {
     Result r;
     r.mainMs = Now(CLOCK_MONOTONIC);
@@ -141,10 +162,11 @@ int RunOne(const std::string& which, unsigned width, unsigned height, int frames
 
     const double wall0 = Now(CLOCK_MONOTONIC), main0 = Now(CLOCK_THREAD_CPUTIME_ID), all0 = Now(CLOCK_PROCESS_CPUTIME_ID);
     long news = 0;
+    vellmora::d3d9::ResetFrameStatistics(g_pDevice);
     vellmora::reference::CountMallocs(true);
     {
         const vellmora::test::AllocationCounter counter;
-        for (int i = 0; i < frames; ++i) runner->Frame();
+        MeasuredFrames(*runner, frames);
         news = counter.Count();
     }
     vellmora::reference::CountMallocs(false);
@@ -158,8 +180,10 @@ int RunOne(const std::string& which, unsigned width, unsigned height, int frames
     r.rssKib = StatusKib("VmRSS:");
     r.peakKib = StatusKib("VmHWM:");
     r.threads = StatusKib("Threads:");
-    std::printf("result %.3f %.3f %.3f %.2f %.1f %.1f %.2f %.2f %ld %ld %ld\n", r.mainMs, r.readyMs, r.firstFrameMs,
-                r.fps, r.cpuMainUs, r.cpuAllUs, r.mallocs, r.news, r.rssKib, r.peakKib, r.threads);
+    PerFrame(vellmora::d3d9::GetFrameStatistics(g_pDevice), frames, r);
+    std::printf("result %.3f %.3f %.3f %.2f %.1f %.1f %.2f %.2f %ld %ld %ld %.1f %.1f %.2f %.1f %.2f %.1f\n", r.mainMs,
+                r.readyMs, r.firstFrameMs, r.fps, r.cpuMainUs, r.cpuAllUs, r.mallocs, r.news, r.rssKib, r.peakKib,
+                r.threads, r.glCallsIssued, r.glCallsSkipped, r.invalidations, r.draws, r.uploads, r.uploadBytes);
     std::fflush(stdout);
     _exit(0);  // the measured state is all that matters; teardown is not measured
 }
@@ -187,9 +211,10 @@ bool Spawn(const char* self, const char* which, unsigned width, unsigned height,
     waitpid(child, &status, 0);
     const size_t at = output.find("result ");
     return at != std::string::npos &&
-           std::sscanf(output.c_str() + at, "result %lf %lf %lf %lf %lf %lf %lf %lf %ld %ld %ld", &r.mainMs, &r.readyMs,
-                       &r.firstFrameMs, &r.fps, &r.cpuMainUs, &r.cpuAllUs, &r.mallocs, &r.news, &r.rssKib, &r.peakKib,
-                       &r.threads) == 11;
+           std::sscanf(output.c_str() + at, "result %lf %lf %lf %lf %lf %lf %lf %lf %ld %ld %ld %lf %lf %lf %lf %lf %lf",
+                       &r.mainMs, &r.readyMs, &r.firstFrameMs, &r.fps, &r.cpuMainUs, &r.cpuAllUs, &r.mallocs, &r.news,
+                       &r.rssKib, &r.peakKib, &r.threads, &r.glCallsIssued, &r.glCallsSkipped, &r.invalidations,
+                       &r.draws, &r.uploads, &r.uploadBytes) == 17;
 }
 
 double Median(std::vector<double> v) {
@@ -256,6 +281,12 @@ int Compare(const char* self, int pairs) {
         both("CPU per frame, all threads", [](const Result& r, double) { return r.cpuAllUs; }, "us");
         both("heap allocations per frame (malloc)", [](const Result& r, double) { return r.mallocs; }, "");
         both("  of them C++ operator new", [](const Result& r, double) { return r.news; }, "");
+        both("device GL state calls issued", [](const Result& r, double) { return r.glCallsIssued; }, "");
+        both("device GL state calls skipped", [](const Result& r, double) { return r.glCallsSkipped; }, "");
+        both("device state cache invalidations", [](const Result& r, double) { return r.invalidations; }, "");
+        both("device draw calls", [](const Result& r, double) { return r.draws; }, "");
+        both("effect parameter block uploads", [](const Result& r, double) { return r.uploads; }, "");
+        both("effect parameter block bytes", [](const Result& r, double) { return r.uploadBytes; }, "");
         both("resident memory at the end", [](const Result& r, double) { return r.rssKib / 1024.0; }, "MiB");
         both("peak resident memory", [](const Result& r, double) { return r.peakKib / 1024.0; }, "MiB");
         both("threads", [](const Result& r, double) { return double(r.threads); }, "");

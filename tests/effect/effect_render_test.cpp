@@ -418,7 +418,9 @@ TEST_F(EffectOnDevice, UnchangedParametersAreNotUploadedAgain) {
     EXPECT_EQ(unchanged.parameterBlockUploads, 0u) << "BeginPass uploaded the parameter block though no parameter changed";
     EXPECT_EQ(unchanged.parameterBlockBytes, 0u);
 
-    // One changed value sends the block once more, whole, and CommitChanges only what changed since.
+    // One changed value sends only its own bytes, at BeginPass and again at CommitChanges.
+    D3DXPARAMETER_DESC secondDesc{};
+    ASSERT_EQ(effect_->GetParameterDesc(effect_->GetParameterByName(nullptr, "secondColour"), &secondDesc), D3D_OK);
     vellmora::d3d9::ResetFrameStatistics(device_);
     const D3DXVECTOR4 second(0.5f, 0.25f, 0.5f, 1.0f);
     effect_->SetVector("secondColour", &second);
@@ -433,7 +435,9 @@ TEST_F(EffectOnDevice, UnchangedParametersAreNotUploadedAgain) {
     EXPECT_EQ(committed.effectBeginPasses, 1u);
     EXPECT_EQ(committed.effectCommits, 2u);
     EXPECT_EQ(committed.parameterBlockUploads, 2u) << "BeginPass and the second CommitChanges";
-    EXPECT_EQ(committed.parameterBlockBytes, 2 * changed.parameterBlockBytes);
+    // x, y and z differ between the two values; w is 1 in both.
+    EXPECT_EQ(committed.parameterBlockBytes, 2u * (secondDesc.Bytes - sizeof(float)));
+    EXPECT_LT(committed.parameterBlockBytes, 2 * changed.parameterBlockBytes);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name) {
     if (parent == nullptr) return Handle(table_.Find(name));
     const int node = Node(parent);
     if (node < 0) return nullptr;
-    return Handle(table_.Find(table_.Nodes()[static_cast<std::size_t>(node)].fullName + "." + name));
+    return Handle(table_.FindMember(node, name));
 }
 
 D3DXHANDLE Effect::GetParameterBySemantic(D3DXHANDLE parent, LPCSTR semantic) {
@@ -297,11 +297,14 @@ void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std:
 void Effect::Upload(Pass& pass) {
     if (block_.Name() != 0) {
         if (table_.BlockDirty()) {
+            // Only the range that changed since the last upload.
+            const std::size_t begin = table_.DirtyBegin(), bytes = table_.DirtyEnd() - begin;
             glBindBuffer(GL_UNIFORM_BUFFER, block_.Name());
-            glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(table_.BlockSize()), table_.BlockData());
+            glBufferSubData(GL_UNIFORM_BUFFER, static_cast<GLintptr>(begin), static_cast<GLsizeiptr>(bytes),
+                            table_.BlockData() + begin);
             table_.MarkBlockClean();
             Count(&vellmora::d3d9::FrameStatistics::parameterBlockUploads);
-            Count(&vellmora::d3d9::FrameStatistics::parameterBlockBytes, table_.BlockSize());
+            Count(&vellmora::d3d9::FrameStatistics::parameterBlockBytes, bytes);
         }
         glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.Name());
     }

@@ -100,9 +100,7 @@ HRESULT Effect::SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) {
     if (n.parameterClass != D3DXPC_MATRIX_ROWS && n.parameterClass != D3DXPC_MATRIX_COLUMNS) {
         return D3DERR_INVALIDCALL;
     }
-    for (UINT r = 0; r < n.rows; ++r) {
-        for (UINT c = 0; c < n.columns; ++c) table_.WriteComponent(node, r, c, matrix->m[r][c]);
-    }
+    table_.WriteMatrix(node, matrix->m);
     return D3D_OK;
 }
 

@@ -24,6 +24,39 @@ float ToFloat(double value) {
     return value != value ? 0.0f : static_cast<float>(std::clamp(value, -limit, limit));
 }
 
+// FNV-1a over the pieces of a name as if they were one string.
+class NameHash {
+public:
+    NameHash& Add(std::string_view text) {
+        for (const char c : text) hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 16777619u;
+        return *this;
+    }
+    std::uint32_t Value() const { return hash_; }
+
+private:
+    std::uint32_t hash_ = 2166136261u;
+};
+
+// Whether name is prefix, a dot and member (or member alone when prefix is empty).
+bool IsJoined(std::string_view name, std::string_view prefix, std::string_view member) {
+    if (prefix.empty()) return name == member;
+    return name.size() == prefix.size() + 1 + member.size() && name.substr(0, prefix.size()) == prefix &&
+           name[prefix.size()] == '.' && name.substr(prefix.size() + 1) == member;
+}
+
+std::uint32_t JoinedHash(std::string_view prefix, std::string_view member) {
+    NameHash hash;
+    if (!prefix.empty()) hash.Add(prefix).Add(".");
+    return hash.Add(member).Value();
+}
+
+// A leaf whose components follow each other as tightly as the API packs them.
+bool IsContiguous(const ParameterNode& n) {
+    if (n.elements > 0 || n.base == BaseType::Struct || n.parameterClass == D3DXPC_OBJECT) return false;
+    const bool rowPacked = n.columns == 1 || n.columnStride == 4;
+    return rowPacked && (n.rows == 1 || n.rowStride == 4 * n.columns);
+}
+
 D3DXPARAMETER_TYPE ValueType(BaseType base) {
     switch (base) {
         case BaseType::Int: return D3DXPT_INT;
@@ -75,7 +108,7 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
             if (p.initialValue && p.initialValue->text) n.text = *p.initialValue->text;
             nodes_.push_back(std::move(n));
             node = static_cast<int>(nodes_.size() - 1);
-            byName_.emplace(p.name, node);
+            Index(node);
         } else if (reflected != block.members.end()) {
             node = Build(p.type, p.elements, reflected->type[0], reflected->offset, p.name, p.name, source.structs);
         } else {
@@ -109,7 +142,7 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
         if (source.parameters[i].samplerTexture.empty()) continue;
         nodes_[static_cast<std::size_t>(topLevel_[i])].texture = Find(source.parameters[i].samplerTexture);
     }
-    dirty_ = true;
+    MarkBlockDirty();
 }
 
 std::vector<int> ParameterTable::BuildAnnotations(const std::vector<Annotation>& annotations) {
@@ -188,7 +221,8 @@ int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& l
     ParameterNode& self = nodes_[static_cast<std::size_t>(index)];
     self.children = std::move(children);
     self.bytes = bytes;
-    byName_.emplace(self.fullName, index);
+    self.contiguous = IsContiguous(self);
+    Index(index);
     return index;
 }
 
@@ -198,9 +232,50 @@ std::size_t ParameterTable::Allocate(std::size_t bytes) {
     return offset;
 }
 
-int ParameterTable::Find(std::string_view fullName) const {
-    const auto it = byName_.find(fullName);
-    return it == byName_.end() ? -1 : it->second;
+// The first node of a name keeps it: a top-level parameter wins over a later annotation.
+void ParameterTable::Index(int node) {
+    const std::string& name = nodes_[static_cast<std::size_t>(node)].fullName;
+    if (FindJoined({}, name) >= 0) return;
+    if (2 * (named_ + 1) > names_.size()) GrowIndex();
+    const std::uint32_t hash = JoinedHash({}, name);
+    const std::size_t mask = names_.size() - 1;
+    std::size_t i = hash & mask;
+    while (names_[i].node >= 0) i = (i + 1) & mask;
+    names_[i] = {hash, node};
+    ++named_;
+}
+
+void ParameterTable::GrowIndex() {
+    std::vector<NameSlot> old = std::move(names_);
+    names_.assign(std::max<std::size_t>(16, 2 * old.size()), NameSlot{});
+    const std::size_t mask = names_.size() - 1;
+    for (const NameSlot& slot : old) {
+        if (slot.node < 0) continue;
+        std::size_t i = slot.hash & mask;
+        while (names_[i].node >= 0) i = (i + 1) & mask;
+        names_[i] = slot;
+    }
+}
+
+int ParameterTable::FindJoined(std::string_view prefix, std::string_view name) const {
+    if (names_.empty()) return -1;
+    const std::uint32_t hash = JoinedHash(prefix, name);
+    const std::size_t mask = names_.size() - 1;
+    for (std::size_t i = hash & mask; names_[i].node >= 0; i = (i + 1) & mask) {
+        if (names_[i].hash == hash &&
+            IsJoined(nodes_[static_cast<std::size_t>(names_[i].node)].fullName, prefix, name)) {
+            return names_[i].node;
+        }
+    }
+    return -1;
+}
+
+int ParameterTable::Find(std::string_view fullName) const { return FindJoined({}, fullName); }
+
+int ParameterTable::FindMember(int parent, std::string_view name) const {
+    const std::string& prefix = nodes_[static_cast<std::size_t>(parent)].fullName;
+    // An empty prefix would make the member a top-level name.
+    return prefix.empty() ? -1 : FindJoined(prefix, name);
 }
 
 bool ParameterTable::IsLeaf(int node) const {
@@ -221,15 +296,36 @@ void ParameterTable::ForEachComponent(int node, F&& f) const {
     }
 }
 
-void ParameterTable::Store(std::size_t offset, const void* data) {
+void ParameterTable::Store(std::size_t offset, const void* data, std::size_t bytes) {
     std::byte* target = shadow_.data() + offset;
-    if (std::memcmp(target, data, 4) == 0) return;
-    std::memcpy(target, data, 4);
-    if (offset < blockSize_) dirty_ = true;
+    if (std::memcmp(target, data, bytes) == 0) return;
+    std::memcpy(target, data, bytes);
+    if (offset >= blockSize_) return;
+    const std::size_t end = std::min(offset + bytes, blockSize_);
+    if (dirtyBegin_ < dirtyEnd_) {
+        dirtyBegin_ = std::min(dirtyBegin_, offset);
+        dirtyEnd_ = std::max(dirtyEnd_, end);
+    } else {
+        dirtyBegin_ = offset;
+        dirtyEnd_ = end;
+    }
+}
+
+void ParameterTable::MarkBlockClean() { dirtyBegin_ = dirtyEnd_ = 0; }
+
+void ParameterTable::MarkBlockDirty() {
+    dirtyBegin_ = 0;
+    dirtyEnd_ = blockSize_;
 }
 
 void ParameterTable::Write(int node, const void* data, std::size_t bytes) {
     const auto* source = static_cast<const std::byte*>(data);
+    const ParameterNode& self = nodes_[static_cast<std::size_t>(node)];
+    if (self.contiguous) {
+        const std::size_t whole = std::min<std::size_t>(bytes, self.bytes) / 4 * 4;
+        if (whole > 0) Store(self.offset, source, whole);
+        return;
+    }
     std::size_t at = 0;
     ForEachComponent(node, [&](int leaf, UINT r, UINT c) {
         if (at + 4 > bytes) return;
@@ -258,6 +354,17 @@ void ParameterTable::WriteComponent(int node, UINT row, UINT column, float value
     } else {
         const std::int32_t integer = n.base == BaseType::Bool ? (value != 0.0f ? 1 : 0) : ToInt(value);
         Store(offset, &integer);
+    }
+}
+
+void ParameterTable::WriteMatrix(int node, const float (&m)[4][4]) {
+    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+    if (n.contiguous && n.base == BaseType::Float && n.columns == 4) {
+        Store(n.offset, m, n.rows * sizeof(m[0]));
+        return;
+    }
+    for (UINT r = 0; r < n.rows; ++r) {
+        for (UINT c = 0; c < n.columns; ++c) WriteComponent(node, r, c, m[r][c]);
     }
 }
 

@@ -8,8 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +30,7 @@ struct ParameterNode {
     std::size_t rowStride = 0;
     std::size_t columnStride = 4;
     UINT bytes = 0;  // size of the value as the API sees it (tightly packed)
+    bool contiguous = false;  // a leaf laid out as tightly as the API packs it: copied in one piece
     std::string text;
     int sampler = -1;  // stage of a sampler parameter
     int texture = -1;  // for a sampler: the node of its texture parameter
@@ -45,7 +44,12 @@ public:
 
     const std::vector<ParameterNode>& Nodes() const { return nodes_; }
     const std::vector<int>& TopLevel() const { return topLevel_; }
+    // Lookups by name build no string: the name's hash leads to the node, whose full name is
+    // compared piece by piece. -1 when there is none.
     int Find(std::string_view fullName) const;
+    // The member (or member path, such as "a.b") called name of parent: its full name is
+    // parent's, a dot and name.
+    int FindMember(int parent, std::string_view name) const;
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
     bool IsLeaf(int node) const;
@@ -55,27 +59,42 @@ public:
     // One component of a leaf, converted to and from the leaf's base type.
     void WriteComponent(int node, UINT row, UINT column, float value);
     float ReadComponent(int node, UINT row, UINT column) const;
+    // A leaf's rows from a row-major 4 x 4 matrix, converted to the leaf's base type.
+    void WriteMatrix(int node, const float (&m)[4][4]);
 
     const std::byte* BlockData() const { return shadow_.data(); }
     std::size_t BlockSize() const { return blockSize_; }
-    bool BlockDirty() const { return dirty_; }
-    void MarkBlockClean() { dirty_ = false; }
-    void MarkBlockDirty() { dirty_ = true; }
+    // The bytes of the block written with new values since it was last marked clean.
+    bool BlockDirty() const { return dirtyBegin_ < dirtyEnd_; }
+    std::size_t DirtyBegin() const { return dirtyBegin_; }
+    std::size_t DirtyEnd() const { return dirtyEnd_; }
+    void MarkBlockClean();
+    void MarkBlockDirty();
 
 private:
+    struct NameSlot {
+        std::uint32_t hash = 0;
+        int node = -1;
+    };
+
     int Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset, std::string name,
               std::string fullName, const std::vector<StructDecl>& structs);
     std::size_t Allocate(std::size_t bytes);
-    void Store(std::size_t offset, const void* data);
+    // Copies bytes into the shadow at offset and marks what changed for upload.
+    void Store(std::size_t offset, const void* data, std::size_t bytes = 4);
+    void Index(int node);
+    void GrowIndex();
+    int FindJoined(std::string_view prefix, std::string_view name) const;
     template <typename F>
     void ForEachComponent(int node, F&& f) const;
 
     std::vector<ParameterNode> nodes_;
     std::vector<int> topLevel_;
-    std::map<std::string, int, std::less<>> byName_;
+    std::vector<NameSlot> names_;  // open addressing, a power of two in size, at most half full
+    std::size_t named_ = 0;
     std::vector<std::byte> shadow_;
     std::size_t blockSize_ = 0;
-    bool dirty_ = true;
+    std::size_t dirtyBegin_ = 0, dirtyEnd_ = 0;
 };
 
 // A float as a 32-bit integer, saturated (NaN gives 0): out-of-range conversions are undefined.
