@@ -63,18 +63,20 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, layout_.swizzle);
     levels_.reserve(levels);
+    // Every level starts as zeros; the top level's worth serves them all and goes afterwards.
+    std::vector<BYTE> zeros;
     for (UINT i = 0; i < levels; ++i) {
         Level level;
         level.width = std::max(1u, width >> i);
         level.height = std::max(1u, height >> i);
         // Rows padded to four bytes, as GL's default unpack alignment expects.
         level.pitch = (level.width * layout_.bytesPerTexel + 3u) & ~3u;
-        level.bits.assign(static_cast<std::size_t>(level.pitch) * level.height, 0);
+        if (i == 0) zeros.assign(static_cast<std::size_t>(level.pitch) * level.height, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(layout_.internalFormat),
                      static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0, layout_.format,
-                     layout_.type, level.bits.data());
+                     layout_.type, zeros.data());
         levels_.push_back(std::move(level));
     }
 }
@@ -127,6 +129,14 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* re
         r.bottom > whole.bottom) {
         return D3DERR_INVALIDCALL;
     }
+    const bool discard = (flags & D3DLOCK_DISCARD) != 0 && (usage_ & D3DUSAGE_DYNAMIC) != 0;
+    if (l.written && !discard && !device_->MakeCurrent()) {
+        return D3DERR_INVALIDCALL;
+    }
+    l.bits.assign(static_cast<std::size_t>(l.pitch) * l.height, 0);
+    if (l.written && !discard) {
+        ReadBack(level);
+    }
     l.locked = true;
     l.lockRect = r;
     l.lockFlags = flags;
@@ -143,15 +153,26 @@ HRESULT Texture::UnlockRect(UINT level)
     }
     Level& l = levels_[level];
     l.locked = false;
-    if ((l.lockFlags & D3DLOCK_READONLY) != 0) {
-        return D3D_OK;
-    }
-    if (!device_->MakeCurrent()) {
+    const bool upload = (l.lockFlags & D3DLOCK_READONLY) == 0;
+    if (upload && !device_->MakeCurrent()) {
+        std::vector<BYTE>().swap(l.bits);
         return D3DERR_INVALIDCALL;
     }
-    Upload(level, l.lockRect);
-    VELLMORA_GL_CHECK("IDirect3DTexture9::UnlockRect");
+    if (upload) {
+        Upload(level, l.lockRect);
+        VELLMORA_GL_CHECK("IDirect3DTexture9::UnlockRect");
+    }
+    std::vector<BYTE>().swap(l.bits);
     return D3D_OK;
+}
+
+void Texture::ReadBack(UINT level)
+{
+    Level& l = levels_[level];
+    device_->BindTextureForUpload(texture_.name());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), layout_.format, layout_.type, l.bits.data());
 }
 
 void Texture::Upload(UINT level, const RECT& rect)
@@ -168,8 +189,10 @@ void Texture::Upload(UINT level, const RECT& rect)
                     rect.bottom - rect.top, layout_.format, layout_.type, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    levels_[level].written = true;
     if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0 && levels_.size() > 1) {
         glGenerateMipmap(GL_TEXTURE_2D);
+        for (Level& generated : levels_) generated.written = true;
     }
 }
 

@@ -1,5 +1,6 @@
-// IDirect3DTexture9: a CPU copy of every mip level (what locks hand out, and what keeps
-// managed textures intact across Reset) and the GL texture that unlocks update.
+// IDirect3DTexture9: the GL texture, and a CPU copy of a mip level only while it is locked.
+// GL keeps the texels across Reset (the context survives it), so no pool needs a lasting copy:
+// a lock reads the level back (or knows it is still all zero) and the unlock uploads and frees.
 #pragma once
 
 #include "com_object.h"
@@ -30,8 +31,9 @@ private:
         UINT width;
         UINT height;
         UINT pitch;
-        std::vector<BYTE> bits;
+        std::vector<BYTE> bits;  // only while locked
         bool locked = false;
+        bool written = false;  // false: GL still holds the zeros it was created with
         RECT lockRect{};
         DWORD lockFlags = 0;
     };
@@ -40,6 +42,7 @@ private:
             const TextureFormat& layout);
     ~Texture() override;
     void Upload(UINT level, const RECT& rect);
+    void ReadBack(UINT level);
 
     RefPtr<Device> device_;
     D3DFORMAT format_;

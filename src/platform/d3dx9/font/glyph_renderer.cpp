@@ -1,7 +1,5 @@
 #include "glyph_renderer.h"
 
-#include <d3d9_gl_interop.h>
-
 #include <array>
 #include <cstdio>
 
@@ -16,23 +14,24 @@ constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 position;
 layout(location = 2) in vec2 texel;
 uniform vec2 targetSize;
-uniform vec2 atlasSize;
-out vec2 uv;
+out vec2 atlasTexel;
 void main() {
     vec2 ndc = (position + 0.5) / targetSize * 2.0 - 1.0;
     gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
-    uv = texel / atlasSize;
+    atlasTexel = texel;
 }
 )";
 
-// The atlas holds white texels whose alpha is the glyph coverage.
+// The atlas holds white texels whose alpha is the glyph coverage. Quads sit on whole pixels
+// with one texel per pixel, so the texel is fetched exactly: no filter or address mode of the
+// device's sampler on that stage plays a part, and the font need not change them.
 constexpr const char* kFragmentShader = R"(#version 330 core
 uniform sampler2D atlas;
 uniform vec4 color;
-in vec2 uv;
+in vec2 atlasTexel;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(color.rgb, color.a * texture(atlas, uv).a);
+    fragColor = vec4(color.rgb, color.a * texelFetch(atlas, ivec2(atlasTexel), 0).a);
 }
 )";
 
@@ -50,19 +49,6 @@ constexpr std::array<StateValue, 9> kRenderStates = {{
     {D3DRS_CULLMODE, D3DCULL_NONE},
     {D3DRS_FILLMODE, D3DFILL_SOLID},
     {D3DRS_COLORWRITEENABLE, 0xF},
-}};
-
-struct SamplerValue {
-    D3DSAMPLERSTATETYPE state;
-    DWORD value;
-};
-// Quads sit on whole pixels with one texel per pixel, so point sampling is exact.
-constexpr std::array<SamplerValue, 5> kSamplerStates = {{
-    {D3DSAMP_MINFILTER, D3DTEXF_POINT},
-    {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
-    {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
-    {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
-    {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
 }};
 
 GlShader Compile(GLenum stage, const char* source) {
@@ -113,7 +99,8 @@ HRESULT UploadAtlas(IDirect3DDevice9* device, const RasterizedFont& font, ComPtr
     return atlas->UnlockRect(0);
 }
 
-// Sets the values and remembers the old ones; puts them back when it goes.
+// Sets the values and remembers the old ones; puts them back when it goes. Everything else
+// the font changes goes through the device's own calls, so its state cache stays true.
 class StateGuard {
 public:
     explicit StateGuard(IDirect3DDevice9* device) : device_(device) {
@@ -121,24 +108,16 @@ public:
             device_->GetRenderState(kRenderStates[i].state, &renderStates_[i]);
             device_->SetRenderState(kRenderStates[i].state, kRenderStates[i].value);
         }
-        for (size_t i = 0; i < kSamplerStates.size(); ++i) {
-            device_->GetSamplerState(0, kSamplerStates[i].state, &samplerStates_[i]);
-            device_->SetSamplerState(0, kSamplerStates[i].state, kSamplerStates[i].value);
-        }
         glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
     }
     ~StateGuard() {
         glUseProgram(GLuint(program_));
-        for (size_t i = 0; i < kSamplerStates.size(); ++i) {
-            device_->SetSamplerState(0, kSamplerStates[i].state, samplerStates_[i]);
-        }
         for (size_t i = 0; i < kRenderStates.size(); ++i) {
             device_->SetRenderState(kRenderStates[i].state, renderStates_[i]);
         }
         // The device has no getters for these; leave nothing of the font bound.
         device_->SetTexture(0, nullptr);
         device_->SetStreamSource(0, nullptr, 0, 0);
-        vellmora::d3d9::InvalidateGLStateCache(device_);
     }
     StateGuard(const StateGuard&) = delete;
     StateGuard& operator=(const StateGuard&) = delete;
@@ -146,7 +125,6 @@ public:
 private:
     IDirect3DDevice9* device_;
     std::array<DWORD, kRenderStates.size()> renderStates_{};
-    std::array<DWORD, kSamplerStates.size()> samplerStates_{};
     GLint program_ = 0;
 };
 
@@ -162,7 +140,6 @@ std::unique_ptr<GlyphRenderer> GlyphRenderer::Create(IDirect3DDevice9* device, c
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(r->program_.get());
     glUniform1i(glGetUniformLocation(r->program_.get(), "atlas"), 0);
-    glUniform2f(glGetUniformLocation(r->program_.get(), "atlasSize"), float(font.atlasWidth), float(font.atlasHeight));
     glUseProgram(GLuint(previous));
 
     const D3DVERTEXELEMENT9 elements[] = {
