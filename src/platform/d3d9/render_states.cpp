@@ -6,14 +6,20 @@
 
 namespace vellmora::d3d9 {
 
+// A table by state value: every state the device tracks is below 256, and this is on the path
+// of every Set and Get.
 int RenderStates::SlotOf(D3DRENDERSTATETYPE state)
 {
-    for (std::size_t i = 0; i < kSlots.size(); ++i) {
-        if (kSlots[i].state == state) {
-            return static_cast<int>(i);
+    static constexpr auto kSlotByState = [] {
+        std::array<signed char, 256> table{};
+        table.fill(-1);
+        for (std::size_t i = 0; i < kSlots.size(); ++i) {
+            table[static_cast<std::size_t>(kSlots[i].state)] = static_cast<signed char>(i);
         }
-    }
-    return -1;
+        return table;
+    }();
+    const auto index = static_cast<std::size_t>(state);
+    return index < kSlotByState.size() ? kSlotByState[index] : -1;
 }
 
 bool RenderStates::IsValid(D3DRENDERSTATETYPE state, DWORD value)

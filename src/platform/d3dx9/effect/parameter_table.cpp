@@ -24,37 +24,32 @@ float ToFloat(double value) {
     return value != value ? 0.0f : static_cast<float>(std::clamp(value, -limit, limit));
 }
 
-// FNV-1a over the pieces of a name as if they were one string.
-class NameHash {
-public:
-    NameHash& Add(std::string_view text) {
-        for (const char c : text) hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 16777619u;
-        return *this;
+// A name's bytes eight at a time, then the odd ones; the length is mixed in first.
+std::uint32_t HashName(std::string_view name) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, name.data() + i, 8);
+        h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
     }
-    std::uint32_t Value() const { return hash_; }
-
-private:
-    std::uint32_t hash_ = 2166136261u;
-};
-
-// Whether name is prefix, a dot and member (or member alone when prefix is empty).
-bool IsJoined(std::string_view name, std::string_view prefix, std::string_view member) {
-    if (prefix.empty()) return name == member;
-    return name.size() == prefix.size() + 1 + member.size() && name.substr(0, prefix.size()) == prefix &&
-           name[prefix.size()] == '.' && name.substr(prefix.size() + 1) == member;
+    std::uint64_t tail = 0;
+    for (std::size_t shift = 0; i < name.size(); ++i, shift += 8) {
+        tail |= std::uint64_t(static_cast<unsigned char>(name[i])) << shift;
+    }
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::uint32_t>(h ^ (h >> 29));
 }
 
-std::uint32_t JoinedHash(std::string_view prefix, std::string_view member) {
-    NameHash hash;
-    if (!prefix.empty()) hash.Add(prefix).Add(".");
-    return hash.Add(member).Value();
-}
-
-// A leaf whose components follow each other as tightly as the API packs them.
-bool IsContiguous(const ParameterNode& n) {
-    if (n.elements > 0 || n.base == BaseType::Struct || n.parameterClass == D3DXPC_OBJECT) return false;
-    const bool rowPacked = n.columns == 1 || n.columnStride == 4;
-    return rowPacked && (n.rows == 1 || n.rowStride == 4 * n.columns);
+// Where a leaf's components lie: they fill their span without gaps, and whether in the API's
+// row-by-row order.
+void ClassifyLayout(ParameterNode& n) {
+    if (n.elements > 0 || n.base == BaseType::Struct || n.parameterClass == D3DXPC_OBJECT) return;
+    const std::size_t span = (n.rows - 1) * n.rowStride + (n.columns - 1) * n.columnStride + 4;
+    n.dense = span == 4u * n.rows * n.columns && span <= 64 &&
+              (n.rows == 1 || n.columns == 1 || n.rowStride == 4 || n.columnStride == 4);
+    n.contiguous = n.dense && (n.columns == 1 || n.columnStride == 4) && (n.rows == 1 || n.rowStride == 4 * n.columns);
 }
 
 D3DXPARAMETER_TYPE ValueType(BaseType base) {
@@ -221,7 +216,7 @@ int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& l
     ParameterNode& self = nodes_[static_cast<std::size_t>(index)];
     self.children = std::move(children);
     self.bytes = bytes;
-    self.contiguous = IsContiguous(self);
+    ClassifyLayout(self);
     Index(index);
     return index;
 }
@@ -235,9 +230,9 @@ std::size_t ParameterTable::Allocate(std::size_t bytes) {
 // The first node of a name keeps it: a top-level parameter wins over a later annotation.
 void ParameterTable::Index(int node) {
     const std::string& name = nodes_[static_cast<std::size_t>(node)].fullName;
-    if (FindJoined({}, name) >= 0) return;
+    if (Find(name) >= 0) return;
     if (2 * (named_ + 1) > names_.size()) GrowIndex();
-    const std::uint32_t hash = JoinedHash({}, name);
+    const std::uint32_t hash = HashName(name);
     const std::size_t mask = names_.size() - 1;
     std::size_t i = hash & mask;
     while (names_[i].node >= 0) i = (i + 1) & mask;
@@ -257,25 +252,35 @@ void ParameterTable::GrowIndex() {
     }
 }
 
-int ParameterTable::FindJoined(std::string_view prefix, std::string_view name) const {
+int ParameterTable::Find(std::string_view fullName) const {
     if (names_.empty()) return -1;
-    const std::uint32_t hash = JoinedHash(prefix, name);
+    const std::uint32_t hash = HashName(fullName);
     const std::size_t mask = names_.size() - 1;
     for (std::size_t i = hash & mask; names_[i].node >= 0; i = (i + 1) & mask) {
-        if (names_[i].hash == hash &&
-            IsJoined(nodes_[static_cast<std::size_t>(names_[i].node)].fullName, prefix, name)) {
+        if (names_[i].hash == hash && nodes_[static_cast<std::size_t>(names_[i].node)].fullName == fullName) {
             return names_[i].node;
         }
     }
     return -1;
 }
 
-int ParameterTable::Find(std::string_view fullName) const { return FindJoined({}, fullName); }
-
 int ParameterTable::FindMember(int parent, std::string_view name) const {
-    const std::string& prefix = nodes_[static_cast<std::size_t>(parent)].fullName;
-    // An empty prefix would make the member a top-level name.
-    return prefix.empty() ? -1 : FindJoined(prefix, name);
+    const ParameterNode& p = nodes_[static_cast<std::size_t>(parent)];
+    if (name.find_first_of(".[") == std::string_view::npos) {
+        for (int child : p.children) {
+            if (nodes_[static_cast<std::size_t>(child)].name == name) return child;
+        }
+        return -1;
+    }
+    // A path below the member: looked up by the whole name, joined on the stack when it fits.
+    constexpr std::size_t kJoined = 256;
+    const std::size_t length = p.fullName.size() + 1 + name.size();
+    if (length > kJoined) return Find(p.fullName + "." + std::string(name));
+    char joined[kJoined];
+    std::memcpy(joined, p.fullName.data(), p.fullName.size());
+    joined[p.fullName.size()] = '.';
+    std::memcpy(joined + p.fullName.size() + 1, name.data(), name.size());
+    return Find(std::string_view(joined, length));
 }
 
 bool ParameterTable::IsLeaf(int node) const {
@@ -318,12 +323,27 @@ void ParameterTable::MarkBlockDirty() {
     dirtyEnd_ = blockSize_;
 }
 
+// Puts every component of a dense leaf in its place in a local image of its span, then stores
+// the span at once.
+template <typename Component>
+void ParameterTable::StoreDense(const ParameterNode& n, Component component) {
+    std::byte image[64];
+    for (UINT r = 0; r < n.rows; ++r) {
+        for (UINT c = 0; c < n.columns; ++c) component(r, c, image + r * n.rowStride + c * n.columnStride);
+    }
+    Store(n.offset, image, n.bytes);
+}
+
 void ParameterTable::Write(int node, const void* data, std::size_t bytes) {
     const auto* source = static_cast<const std::byte*>(data);
     const ParameterNode& self = nodes_[static_cast<std::size_t>(node)];
     if (self.contiguous) {
         const std::size_t whole = std::min<std::size_t>(bytes, self.bytes) / 4 * 4;
         if (whole > 0) Store(self.offset, source, whole);
+        return;
+    }
+    if (self.dense && bytes >= self.bytes) {
+        StoreDense(self, [&](UINT r, UINT c, std::byte* to) { std::memcpy(to, source + 4 * (r * self.columns + c), 4); });
         return;
     }
     std::size_t at = 0;
@@ -360,7 +380,15 @@ void ParameterTable::WriteComponent(int node, UINT row, UINT column, float value
 void ParameterTable::WriteMatrix(int node, const float (&m)[4][4]) {
     const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
     if (n.contiguous && n.base == BaseType::Float && n.columns == 4) {
-        Store(n.offset, m, n.rows * sizeof(m[0]));
+        Store(n.offset, m, n.bytes);
+        return;
+    }
+    if (n.dense && n.base == BaseType::Float) {
+        float image[16];
+        for (UINT r = 0; r < n.rows; ++r) {
+            for (UINT c = 0; c < n.columns; ++c) image[(r * n.rowStride + c * n.columnStride) / 4] = m[r][c];
+        }
+        Store(n.offset, image, n.bytes);
         return;
     }
     for (UINT r = 0; r < n.rows; ++r) {

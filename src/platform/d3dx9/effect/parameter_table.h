@@ -30,7 +30,10 @@ struct ParameterNode {
     std::size_t rowStride = 0;
     std::size_t columnStride = 4;
     UINT bytes = 0;  // size of the value as the API sees it (tightly packed)
-    bool contiguous = false;  // a leaf laid out as tightly as the API packs it: copied in one piece
+    // A leaf whose components fill their part of the block without gaps (in any order), so a
+    // whole value is stored in one piece; contiguous: also in the order the API packs them.
+    bool dense = false;
+    bool contiguous = false;
     std::string text;
     int sampler = -1;  // stage of a sampler parameter
     int texture = -1;  // for a sampler: the node of its texture parameter
@@ -44,11 +47,11 @@ public:
 
     const std::vector<ParameterNode>& Nodes() const { return nodes_; }
     const std::vector<int>& TopLevel() const { return topLevel_; }
-    // Lookups by name build no string: the name's hash leads to the node, whose full name is
-    // compared piece by piece. -1 when there is none.
+    // Lookups by name allocate nothing: the name's hash leads to the node, whose full name is
+    // then compared. -1 when there is none.
     int Find(std::string_view fullName) const;
-    // The member (or member path, such as "a.b") called name of parent: its full name is
-    // parent's, a dot and name.
+    // The member called name of parent, or the node whose full name is parent's, a dot and
+    // name (a path such as "a.b" or "a[1]").
     int FindMember(int parent, std::string_view name) const;
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
@@ -84,7 +87,8 @@ private:
     void Store(std::size_t offset, const void* data, std::size_t bytes = 4);
     void Index(int node);
     void GrowIndex();
-    int FindJoined(std::string_view prefix, std::string_view name) const;
+    template <typename Component>
+    void StoreDense(const ParameterNode& n, Component component);
     template <typename F>
     void ForEachComponent(int node, F&& f) const;
 
