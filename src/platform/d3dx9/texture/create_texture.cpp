@@ -1,8 +1,7 @@
 // D3DXCreateTexture and D3DXCreateTextureFromFileA. Files are decoded and their mip chains
-// built on the CPU, then written level by level through LockRect.
+// built on the CPU (texture_levels.cpp), then written level by level through LockRect.
 #include "../buffer/com_ptr.h"
-#include "image.h"
-#include "jpeg_decoder.h"
+#include "texture_levels.h"
 
 #include <d3dx9.h>
 
@@ -18,7 +17,7 @@
 namespace vellmora::d3dx {
 namespace {
 
-// Larger files cannot hold an image within kMaxImageSide at any sensible compression.
+// No JPEG of a size any device accepts comes near this; larger files are refused unread.
 constexpr std::uintmax_t kMaxFileBytes = 256ull * 1024 * 1024;
 
 HRESULT ReadFile(const char* path, std::vector<unsigned char>& bytes) {
@@ -37,10 +36,10 @@ HRESULT WriteLevel(IDirect3DTexture9* texture, UINT level, const Image& image) {
     D3DLOCKED_RECT locked{};
     HRESULT hr = texture->LockRect(level, &locked, nullptr, 0);
     if (FAILED(hr)) return hr;
-    const size_t rowBytes = size_t(image.width) * sizeof(DWORD);
+    const size_t rowBytes = size_t(image.width) * image.texelBytes;
     for (UINT y = 0; y < image.height; ++y) {
         std::memcpy(static_cast<unsigned char*>(locked.pBits) + size_t(y) * locked.Pitch,
-                    image.texels.data() + size_t(y) * image.width, rowBytes);
+                    image.bytes.data() + size_t(y) * rowBytes, rowBytes);
     }
     return texture->UnlockRect(level);
 }
@@ -49,19 +48,21 @@ HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, IDirect3DText
     std::vector<unsigned char> bytes;
     HRESULT hr = ReadFile(path, bytes);
     if (FAILED(hr)) return hr;
-    Image image;
-    hr = DecodeJpeg(bytes, image);
+    D3DCAPS9 caps{};
+    hr = device->GetDeviceCaps(&caps);
+    if (FAILED(hr)) return hr;
+    TextureLevels levels;
+    hr = BuildTextureLevels(bytes, caps.MaxTextureWidth, caps.MaxTextureHeight, levels);
     if (FAILED(hr)) return hr;
     bytes = {};
 
-    image = Resample(image, NextPowerOfTwo(image.width), NextPowerOfTwo(image.height));
-    const UINT levels = FullMipCount(image.width, image.height);
+    const Image& top = levels.levels.front();
+    const auto count = static_cast<UINT>(levels.levels.size());
     ComPtr<IDirect3DTexture9> created;
-    hr = device->CreateTexture(image.width, image.height, levels, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
-                               created.out(), nullptr);
-    for (UINT level = 0; SUCCEEDED(hr) && level < levels; ++level) {
-        if (level > 0) image = HalveBox(image);
-        hr = WriteLevel(created.get(), level, image);
+    hr = device->CreateTexture(top.width, top.height, count, 0, levels.format, D3DPOOL_MANAGED, created.out(), nullptr);
+    for (UINT level = 0; SUCCEEDED(hr) && level < count; ++level) {
+        hr = WriteLevel(created.get(), level, levels.levels[level]);
+        levels.levels[level] = {};
     }
     if (FAILED(hr)) return hr;
     *texture = created.release();
