@@ -117,7 +117,8 @@ private:
         }
     }
 
-    void AppendRow(Image& image) {
+    // Kept out of the caller that holds the decoder's setjmp, whose locals must not be clobbered.
+    [[gnu::noinline]] void AppendRow(Image& image) {
         if (cinfo_.out_color_space != JCS_CMYK) {
             image.bytes.insert(image.bytes.end(), row_.begin(), row_.begin() + std::ptrdiff_t(image.width) * image.texelBytes);
             return;
