@@ -2,7 +2,6 @@
 
 #include "device.h"
 #include "log.h"
-#include "sdl_gl_context.h"
 
 #include <SDL.h>
 
@@ -24,26 +23,18 @@ bool ValidBehaviorFlags(DWORD flags)
     return oneProcessing && pureOk && (flags & ~known) == 0;
 }
 
-// Reads the capabilities through a hidden window, since no device window exists yet.
-bool ProbeSdl(GlCapabilities& caps)
+// Reads the capabilities in a context of its own hidden window, since no device window exists
+// yet; the context is kept for the first device.
+std::unique_ptr<SdlGlContext> ProbeSdl(GlCapabilities& caps)
 {
-    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
-                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (probe == nullptr) {
-        return false;
-    }
-    bool ok = false;
-    if (auto context = SdlGlContext::Create(probe); context && context->MakeCurrent()) {
-        ok = QueryGlCapabilities(caps);
-    }
-    SDL_DestroyWindow(probe);
-    return ok;
+    auto context = SdlGlContext::CreateHidden();
+    return context && context->MakeCurrent() && QueryGlCapabilities(caps) ? std::move(context) : nullptr;
 }
 
-bool ProbeEgl(EGLDisplay display, GlCapabilities& caps)
+std::unique_ptr<EglContext> ProbeEgl(EGLDisplay display, UINT width, UINT height, GlCapabilities& caps)
 {
-    auto context = EglContext::Create(display, 1, 1);
-    return context && context->MakeCurrent() && QueryGlCapabilities(caps);
+    auto context = EglContext::Create(display, width, height);
+    return context && context->MakeCurrent() && QueryGlCapabilities(caps) ? std::move(context) : nullptr;
 }
 
 }  // namespace
@@ -73,7 +64,8 @@ Direct3D9* Direct3D9::CreateWindowed(WindowLookup lookup)
     RefPtr<Direct3D9> d3d = RefPtr<Direct3D9>::Adopt(new Direct3D9());
     d3d->sdlVideo_ = true;
     d3d->lookup_ = lookup;
-    if (!ProbeSdl(d3d->capabilities_) || !d3d->capabilities_.clipControl) {
+    d3d->spareSdl_ = ProbeSdl(d3d->capabilities_);
+    if (!d3d->spareSdl_ || !d3d->capabilities_.clipControl) {
         LogError("Direct3DCreate9", "no OpenGL 3.3 core context with clip control");
         return nullptr;
     }
@@ -89,7 +81,10 @@ Direct3D9* Direct3D9::CreateHeadless(UINT width, UINT height)
     d3d->egl_ = SurfacelessDisplay();
     d3d->headlessWidth_ = width;
     d3d->headlessHeight_ = height;
-    if (d3d->egl_ == EGL_NO_DISPLAY || !ProbeEgl(d3d->egl_, d3d->capabilities_) || !d3d->capabilities_.clipControl) {
+    if (d3d->egl_ != EGL_NO_DISPLAY) {
+        d3d->spareEgl_ = ProbeEgl(d3d->egl_, width, height, d3d->capabilities_);
+    }
+    if (!d3d->spareEgl_ || !d3d->capabilities_.clipControl) {
         LogError("CreateHeadlessDirect3D9", "no surfaceless EGL OpenGL 3.3 core context with clip control");
         return nullptr;
     }
@@ -98,6 +93,8 @@ Direct3D9* Direct3D9::CreateHeadless(UINT width, UINT height)
 
 Direct3D9::~Direct3D9()
 {
+    spareSdl_.reset();
+    spareEgl_.reset();
     if (sdlVideo_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -156,7 +153,7 @@ HRESULT Direct3D9::CreateDeviceUnguarded(UINT adapter, D3DDEVTYPE deviceType, HW
     }
     std::unique_ptr<GlContext> context;
     if (lookup_ == nullptr) {
-        context = EglContext::Create(egl_, headlessWidth_, headlessHeight_);
+        context = spareEgl_ ? std::move(spareEgl_) : EglContext::Create(egl_, headlessWidth_, headlessHeight_);
     } else {
         HWND window = presentationParameters->hDeviceWindow != nullptr ? presentationParameters->hDeviceWindow
                                                                        : focusWindow;
@@ -164,7 +161,11 @@ HRESULT Direct3D9::CreateDeviceUnguarded(UINT adapter, D3DDEVTYPE deviceType, HW
         if (sdlWindow == nullptr) {
             return D3DERR_INVALIDCALL;
         }
-        context = SdlGlContext::Create(sdlWindow);
+        if (spareSdl_ && spareSdl_->AttachWindow(sdlWindow)) {
+            context = std::move(spareSdl_);
+        } else {
+            context = SdlGlContext::Create(sdlWindow);
+        }
     }
     if (!context) {
         LogError("IDirect3D9::CreateDevice", "cannot create an OpenGL 3.3 core context");

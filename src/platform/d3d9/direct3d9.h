@@ -5,6 +5,7 @@
 #include "com_object.h"
 #include "egl_context.h"
 #include "gl_capabilities.h"
+#include "sdl_gl_context.h"
 
 #include <memory>
 
@@ -43,6 +44,10 @@ private:
     UINT headlessWidth_ = 0;
     UINT headlessHeight_ = 0;
     GlCapabilities capabilities_;
+    // The context the capabilities were read in, kept for the first device: one context and
+    // one hidden window in all, rather than a probe of each next to the device's own.
+    std::unique_ptr<SdlGlContext> spareSdl_;
+    std::unique_ptr<EglContext> spareEgl_;
 };
 
 // D3D_OK with *qualityLevels = 1 when both GL and D3D allow the count for the format.

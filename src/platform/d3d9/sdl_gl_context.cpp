@@ -18,29 +18,43 @@ void SetSdlGlAttributes(int major, int minor)
 
 std::unique_ptr<SdlGlContext> SdlGlContext::Create(SDL_Window* window)
 {
-    if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
-        return nullptr;
-    }
-    OwnedWindow fallback(SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
-    if (!fallback) {
+    std::unique_ptr<SdlGlContext> context = CreateHidden();
+    return context && context->AttachWindow(window) ? std::move(context) : nullptr;
+}
+
+std::unique_ptr<SdlGlContext> SdlGlContext::CreateHidden()
+{
+    OwnedWindow hidden(SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
+    if (!hidden) {
         return nullptr;
     }
     // Ask for 4.5 first so that clip control is core; 3.3 is the floor.
     SetSdlGlAttributes(4, 5);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = SDL_GL_CreateContext(hidden.get());
     if (context == nullptr) {
         SetSdlGlAttributes(3, 3);
-        context = SDL_GL_CreateContext(window);
+        context = SDL_GL_CreateContext(hidden.get());
     }
     if (context == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<SdlGlContext>(new SdlGlContext(window, std::move(fallback), context));
+    return std::unique_ptr<SdlGlContext>(new SdlGlContext(std::move(hidden), context));
 }
 
-SdlGlContext::SdlGlContext(SDL_Window* window, OwnedWindow fallback, SDL_GLContext context)
-    : window_(window), windowId_(SDL_GetWindowID(window)), fallback_(std::move(fallback)), context_(context)
+bool SdlGlContext::AttachWindow(SDL_Window* window)
+{
+    if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0 ||
+        SDL_GL_MakeCurrent(window, context_) != 0) {
+        return false;
+    }
+    window_ = window;
+    windowId_ = SDL_GetWindowID(window);
+    return true;
+}
+
+SdlGlContext::SdlGlContext(OwnedWindow fallback, SDL_GLContext context)
+    : fallback_(std::move(fallback)), context_(context)
 {
 }
 

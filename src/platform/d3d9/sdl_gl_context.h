@@ -1,6 +1,7 @@
 // An OpenGL 3.3+ core context on an SDL window made by the Win32 layer. The program may destroy
 // that window before it releases the device, so the context also owns a hidden window of the
-// same kind to stay current on while it frees its objects.
+// same kind to stay current on while it frees its objects. The context is made on that hidden
+// window, so it can exist (and answer capability queries) before it is given a device window.
 #pragma once
 
 #include "gl_context.h"
@@ -15,6 +16,11 @@ class SdlGlContext final : public GlContext {
 public:
     // Null when the window cannot carry an OpenGL 3.3 core context.
     static std::unique_ptr<SdlGlContext> Create(SDL_Window* window);
+    // A context on its hidden window only, current on return; null without OpenGL 3.3.
+    static std::unique_ptr<SdlGlContext> CreateHidden();
+    // Presents into window from now on; false (and no change) when the context cannot be
+    // current on it.
+    bool AttachWindow(SDL_Window* window);
     ~SdlGlContext() override;
 
     bool MakeCurrent() override;
@@ -30,12 +36,12 @@ private:
     };
     using OwnedWindow = std::unique_ptr<SDL_Window, WindowDestroyer>;
 
-    SdlGlContext(SDL_Window* window, OwnedWindow fallback, SDL_GLContext context);
+    SdlGlContext(OwnedWindow fallback, SDL_GLContext context);
     // The device window while it lives, else the hidden one.
     SDL_Window* Drawable();
 
-    SDL_Window* window_;
-    Uint32 windowId_;
+    SDL_Window* window_ = nullptr;
+    Uint32 windowId_ = 0;
     OwnedWindow fallback_;
     SDL_GLContext context_;
 };

@@ -3,6 +3,7 @@
 // parsed again here (our own parser: cheap, and it cannot be taken down by the HLSL front end).
 #include "effect_build.h"
 
+#include "effect_cache.h"
 #include "fx_parser.h"
 
 #include <algorithm>
@@ -89,7 +90,10 @@ HRESULT CompileEffectFile(const std::string& path, const MacroList& macros, ID3D
     }
     FileIncludes includes(include);
     EffectJobResult result;
-    if (!RunEffectJobInCompilerProcess(request, includes, limits, result, errors) ||
+    // The cache checks includes by opening them again, which a caller's ID3DXInclude must not see.
+    const bool compiled = include == nullptr ? RunEffectJobCached(request, includes, limits, result, errors)
+                                             : RunEffectJobInCompilerProcess(request, includes, limits, result, errors);
+    if (!compiled ||
         !ParseEffect(result.preprocessed, path, artefact.source, errors)) {
         return D3DXERR_INVALIDDATA;
     }

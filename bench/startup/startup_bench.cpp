@@ -1,0 +1,148 @@
+// Exec to first presented frame of the real demo in a window, several runs, median per phase.
+// Run it inside an X session, as the end-to-end tests do:
+//   tests/support/run_in_x_session.sh build-release/bench/startup/vellmora_startup_bench [runs]
+// The preloaded probe notes the phases at the libraries the demo calls and ends the demo at
+// its first SDL_GL_SwapWindow, so nothing after the first frame is measured. Effects come
+// from the user's effect cache when it holds them (the first run fills it); set XDG_CACHE_HOME
+// to an empty folder to measure compiling. The headless
+// figures of the program and of the raw-OpenGL reference are vellmora_reference_bench's.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Event {
+    std::string name;
+    double ms;
+};
+
+// One run: the events, with times relative to the exec.
+bool Run(std::vector<Event>& events) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const double start = Now();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (chdir(VELLMORA_SOURCE_DIR) != 0) _exit(126);
+        setenv("LD_PRELOAD", VELLMORA_STARTUP_PROBE, 1);
+        setenv("VELLMORA_STARTUP_FD", std::to_string(fds[1]).c_str(), 1);
+        execl(VELLMORA_DEMO, VELLMORA_DEMO, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string output;
+    pollfd watch{fds[0], POLLIN, 0};
+    char buffer[4096];
+    while (Now() - start < kTimeoutMs && poll(&watch, 1, 1000) >= 0) {
+        if ((watch.revents & (POLLIN | POLLHUP)) == 0) continue;
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        output.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    kill(child, SIGKILL);  // a demo that never presented
+    waitpid(child, nullptr, 0);
+    std::istringstream lines(output);
+    Event e;
+    while (lines >> e.name >> e.ms) {
+        e.ms -= start;
+        events.push_back(e);
+    }
+    return !events.empty() && events.back().name == "first-frame";
+}
+
+double First(const std::vector<Event>& events, const char* name) {
+    for (const Event& e : events) {
+        if (e.name == name) return e.ms;
+    }
+    return -1;
+}
+
+double Last(const std::vector<Event>& events, const char* name) {
+    double at = -1;
+    for (const Event& e : events) {
+        if (e.name == name) at = e.ms;
+    }
+    return at;
+}
+
+double Count(const std::vector<Event>& events, const char* name) {
+    return double(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.name == name; }));
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "no DISPLAY: run inside tests/support/run_in_x_session.sh\n");
+        return 1;
+    }
+    // Each row: how a run's events give the figure.
+    const std::vector<std::pair<const char*, double (*)(const std::vector<Event>&)>> rows = {
+        {"exec to libraries loaded (ms)", [](const std::vector<Event>& e) { return First(e, "loaded"); }},
+        {"to the first window made (SDL, X, GL)",
+         [](const std::vector<Event>& e) { return First(e, "window-made") - First(e, "loaded"); }},
+        {"to the last GL context made (windows, device)",
+         [](const std::vector<Event>& e) { return Last(e, "gl-context-made") - First(e, "window-made"); }},
+        {"to the font file opened (caps, font match)",
+         [](const std::vector<Event>& e) { return First(e, "font") - Last(e, "gl-context-made"); }},
+        {"to the first colour map read (effects)",
+         [](const std::vector<Event>& e) { return First(e, "texture") - First(e, "font"); }},
+        {"to the window shown (colour maps, meshes)",
+         [](const std::vector<Event>& e) { return First(e, "show") - First(e, "texture"); }},
+        {"to the first frame presented",
+         [](const std::vector<Event>& e) { return First(e, "first-frame") - First(e, "show"); }},
+        {"exec to first presented frame (ms)", [](const std::vector<Event>& e) { return First(e, "first-frame"); }},
+        {"windows created", [](const std::vector<Event>& e) {
+             return Count(e, "window") + Count(e, "hidden-window");
+         }},
+        {"GL contexts created", [](const std::vector<Event>& e) { return Count(e, "gl-context"); }},
+        {"effect compiler processes", [](const std::vector<Event>& e) { return Count(e, "compiler-start"); }},
+    };
+    std::map<const char*, std::vector<double>> figures;
+    std::vector<double> totals;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<Event> events;
+        if (!Run(events)) {
+            std::fprintf(stderr, "run %d: the demo presented no frame\n", run + 1);
+            return 1;
+        }
+        for (const auto& [name, figure] : rows) figures[name].push_back(figure(events));
+        totals.push_back(First(events, "first-frame"));
+    }
+    std::printf("the demo in a window, %d runs; median (min - max)\n", runs);
+    for (const auto& [name, figure] : rows) {
+        const std::vector<double>& v = figures[name];
+        std::printf("  %-44s %8.1f  (%.1f - %.1f)\n", name, Median(v), *std::min_element(v.begin(), v.end()),
+                    *std::max_element(v.begin(), v.end()));
+    }
+    return 0;
+}
