@@ -70,7 +70,7 @@ int Effect::Node(D3DXHANDLE handle) const {
             if (reinterpret_cast<const Pass*>(handle) == &p) return -1;
         }
     }
-    return table_.Find(handle);
+    return table_.FindText(handle);
 }
 
 int Effect::Leaf(D3DXHANDLE handle) const {
@@ -127,7 +127,7 @@ D3DXHANDLE Effect::GetParameter(D3DXHANDLE parent, UINT index) {
 
 D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name) {
     if (name == nullptr) return nullptr;
-    if (parent == nullptr) return Handle(table_.Find(name));
+    if (parent == nullptr) return Handle(table_.FindText(name));
     const int node = Node(parent);
     if (node < 0) return nullptr;
     return Handle(table_.FindMember(node, name));

@@ -264,6 +264,18 @@ int ParameterTable::Find(std::string_view fullName) const {
     return -1;
 }
 
+int ParameterTable::FindText(const char* fullName) const {
+    const auto address = reinterpret_cast<std::uintptr_t>(fullName);
+    RecentName& recent = recent_[(address ^ (address >> 6)) % recent_.size()];
+    if (recent.text == fullName) {
+        const std::string& known = nodes_[static_cast<std::size_t>(recent.node)].fullName;
+        if (std::strncmp(fullName, known.c_str(), known.size() + 1) == 0) return recent.node;
+    }
+    const int node = Find(fullName);
+    if (node >= 0) recent = {fullName, node};
+    return node;
+}
+
 int ParameterTable::FindMember(int parent, std::string_view name) const {
     const ParameterNode& p = nodes_[static_cast<std::size_t>(parent)];
     if (name.find_first_of(".[") == std::string_view::npos) {
@@ -381,6 +393,15 @@ void ParameterTable::WriteMatrix(int node, const float (&m)[4][4]) {
     const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
     if (n.contiguous && n.base == BaseType::Float && n.columns == 4) {
         Store(n.offset, m, n.bytes);
+        return;
+    }
+    if (n.dense && n.base == BaseType::Float && n.rows == 4 && n.columns == 4 && n.rowStride == 4) {
+        // Column by column, as GLSL lays out a matrix by default.
+        float image[16];
+        for (UINT c = 0; c < 4; ++c) {
+            for (UINT r = 0; r < 4; ++r) image[c * 4 + r] = m[r][c];
+        }
+        Store(n.offset, image, sizeof(image));
         return;
     }
     if (n.dense && n.base == BaseType::Float) {

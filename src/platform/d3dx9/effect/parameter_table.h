@@ -6,6 +6,7 @@
 #include "fx_model.h"
 #include "spirv_glsl.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,9 @@ public:
     // Lookups by name allocate nothing: the name's hash leads to the node, whose full name is
     // then compared. -1 when there is none.
     int Find(std::string_view fullName) const;
+    // Find for a NUL-terminated name. A name passed again from the same address (a string
+    // literal in a frame loop) is recognised by it and confirmed by comparing the text.
+    int FindText(const char* fullName) const;
     // The member called name of parent, or the node whose full name is parent's, a dot and
     // name (a path such as "a.b" or "a[1]").
     int FindMember(int parent, std::string_view name) const;
@@ -94,6 +98,11 @@ private:
 
     std::vector<ParameterNode> nodes_;
     std::vector<int> topLevel_;
+    struct RecentName {
+        const char* text = nullptr;
+        int node = -1;
+    };
+    mutable std::array<RecentName, 64> recent_{};
     std::vector<NameSlot> names_;  // open addressing, a power of two in size, at most half full
     std::size_t named_ = 0;
     std::vector<std::byte> shadow_;
