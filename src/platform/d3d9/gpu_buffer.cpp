@@ -47,13 +47,12 @@ HRESULT GpuBuffer::Unlock()
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
     if ((lockFlags_ & D3DLOCK_DISCARD) != 0) {
-        // Orphans the old storage so that draws still reading it do not stall the upload.
+        // Orphans the old storage so that draws still reading it do not stall the upload. What
+        // lies outside the locked range is undefined after a discard, so only that range is sent.
         glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), nullptr, usage_);
-        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data());
-    } else {
-        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(lockOffset_), static_cast<GLsizeiptr>(lockSize_),
-                        bytes_.data() + lockOffset_);
     }
+    glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(lockOffset_), static_cast<GLsizeiptr>(lockSize_),
+                    bytes_.data() + lockOffset_);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     return D3D_OK;
 }
