@@ -352,6 +352,44 @@ TEST_F(EffectOnDevice, EndRestoresTheStatesThePassesChanged) {
     }
 }
 
+// Names reach the same parameter whichever way they are given: full names, member paths under
+// a parent, handles; and a name buffer reused for another name finds the other parameter.
+TEST_F(EffectOnDevice, NamesPathsAndReusedNameBuffersFindTheirOwnParameters) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const D3DXHANDLE lights = effect_->GetParameterByName(nullptr, "lights");
+    const D3DXHANDLE second = effect_->GetParameterElement(lights, 1);
+    ASSERT_NE(second, nullptr);
+    const struct {
+        const char* full;
+        D3DXHANDLE parent;
+        const char* member;
+    } paths[] = {
+        {"lights[1].colour", second, "colour"},
+        {"lights[2].radius", effect_->GetParameterElement(lights, 2), "radius"},
+        {"material.shininess", nullptr, "material.shininess"},
+        {"material.diffuse", effect_->GetParameterByName(nullptr, "material"), "diffuse"},
+    };
+    for (const auto& p : paths) {
+        const D3DXHANDLE byPath = effect_->GetParameterByName(p.parent, p.member);
+        EXPECT_NE(byPath, nullptr) << p.full;
+        EXPECT_EQ(byPath, effect_->GetParameterByName(nullptr, p.full)) << p.full;
+    }
+    EXPECT_EQ(effect_->GetParameterByName(second, "colour.x"), nullptr) << "components are no parameters";
+
+    char name[32] = "firstColour";
+    const D3DXVECTOR4 first(0.25f, 0.5f, 0.75f, 1.0f), other(1.0f, 0.0f, 0.5f, 1.0f);
+    ASSERT_EQ(effect_->SetVector(name, &first), D3D_OK);
+    std::strcpy(name, "secondColour");
+    ASSERT_EQ(effect_->SetVector(name, &other), D3D_OK);
+    std::strcpy(name, "noSuchColour");
+    EXPECT_LT(effect_->SetVector(name, &other), 0);
+    D3DXVECTOR4 read;
+    ASSERT_EQ(effect_->GetVector("firstColour", &read), D3D_OK);
+    EXPECT_EQ(read, first);
+    ASSERT_EQ(effect_->GetVector("secondColour", &read), D3D_OK);
+    EXPECT_EQ(read, other);
+}
+
 TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     ASSERT_NE(Load("values.fx"), nullptr);
     EXPECT_EQ(effect_->GetTechniqueByName("NoSuchTechnique"), nullptr);
