@@ -66,9 +66,19 @@ start_from_root() {
   "${prefix}/bin/vellmora-demo" 2>"${log}" &
   local demo=$!
   # Only a shown window counts: after a start-up failure the window is never shown.
-  local window
-  window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vellmora Demo$' | head -n 1)
-  [ -n "${window}" ] || fail "no window appeared; stderr: $(cat "${log}")"
+  local window=""
+  for _ in $(seq 1200); do
+    window=$(xdotool search --onlyvisible --name '^Vellmora Demo$' 2>/dev/null | head -n 1)
+    [ -n "${window}" ] && break
+    # A start-up failure shows its message box and waits for it to be closed.
+    kill -0 "${demo}" 2>/dev/null || break
+    xwininfo -root -tree | grep -q '^ *0x[0-9a-f]* "Error":' && break
+    sleep 0.1
+  done
+  if [ -z "${window}" ]; then
+    kill "${demo}" 2>/dev/null
+    fail "no window appeared; stderr: $(cat "${log}")"
+  fi
   local geometry
   geometry=$(xwininfo -id "${window}" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
   [ "${geometry}" = "960x540" ] || fail "client area ${geometry}, not half the 1920 x 1080 screen"

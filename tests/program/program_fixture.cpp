@@ -190,7 +190,8 @@ std::vector<std::string> ProgramTest::ReleaseProblems() const {
         {AMBIENT_PATH, ambient_.get()}, {SM20_PATH, sm20_.get()}, {SM30_PATH, sm30_.get()}};
     for (const auto& [path, effect] : effects) {
         const auto loads = fakes::FakeD3D().CallsOf("D3DXCreateEffectFromFileA");
-        const bool handedOut = std::any_of(loads.begin(), loads.end(), [&](const fakes::D3DCall& call) {
+        // Named in the capture: clang before 16 cannot capture a structured binding.
+        const bool handedOut = std::any_of(loads.begin(), loads.end(), [&path = path](const fakes::D3DCall& call) {
             return call.text == path && SUCCEEDED(call.result) && fakes::FakeD3D().effectFiles.count(path) != 0 &&
                    SUCCEEDED(fakes::FakeD3D().effectFiles.at(path).result);
         });
