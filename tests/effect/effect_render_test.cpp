@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "gl_error_check.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -46,6 +44,7 @@ protected:
         ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                      &params_, &device_),
                   D3D_OK);
+        vellmora::test::FailOnGlErrors(device_);
         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
                                               D3DDECL_END()};
         ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration_), D3D_OK);
@@ -437,14 +436,3 @@ TEST_F(EffectOnDevice, UnchangedParametersAreNotUploadedAgain) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // Library destructors unload Mesa's EGL driver before the end-of-process leak check, which
-    // then sees the driver's own allocations from an unknown module; check while it is loaded.
-    __lsan_do_leak_check();
-#endif
-    return result;
-}

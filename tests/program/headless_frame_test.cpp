@@ -20,6 +20,7 @@
 #include "render/shading_parameters.h"
 #include "scene/scene_state.h"
 
+#include "gl_error_check.h"
 #include "headless_program.h"
 
 namespace vellmora::test {
@@ -56,6 +57,7 @@ class HeadlessFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(StartHeadlessProgram(std::getenv("VELLMORA_SOURCE_DIR"), WIDTH, HEIGHT), "");
+        FailOnGlErrors(g_pDevice);
         for (int i = 0; i < MAX_LIGHTS; ++i) {
             g_lights[i].pos = LIGHT_POSITIONS[i];
         }

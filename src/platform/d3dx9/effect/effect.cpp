@@ -1,5 +1,6 @@
 #include "effect.h"
 
+#include <d3d9_gl_checks.h>
 #include <d3d9_gl_interop.h>
 
 #include <algorithm>
@@ -324,6 +325,7 @@ HRESULT Effect::BeginPass(UINT pass) {
     glUseProgram(p.gl.program.Name());
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);
+    VELLMORA_GL_CHECK("ID3DXEffect::BeginPass");
     activePass_ = static_cast<int>(pass);
     return D3D_OK;
 }
@@ -335,6 +337,7 @@ HRESULT Effect::CommitChanges() {
     glUseProgram(p.gl.program.Name());
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectCommits);
+    VELLMORA_GL_CHECK("ID3DXEffect::CommitChanges");
     return D3D_OK;
 }
 
