@@ -1,12 +1,11 @@
 // Effects compiled from files and drawn on a headless device; results are read back as pixels.
+#include <d3d9_frame_statistics.h>
 #include <d3d9_headless.h>
 #include <d3dx9.h>
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "gl_error_check.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +44,7 @@ protected:
         ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                      &params_, &device_),
                   D3D_OK);
+        vellmora::test::FailOnGlErrors(device_);
         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
                                               D3DDECL_END()};
         ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration_), D3D_OK);
@@ -396,15 +396,43 @@ TEST_F(EffectOnDevice, EffectKeepsWorkingAcrossDeviceReset) {
     ExpectColour(Draw("Additive"), {0.75f, 0.5f, 0.25f});
 }
 
-}  // namespace
+TEST_F(EffectOnDevice, UnchangedParametersAreNotUploadedAgain) {
+    using vellmora::d3d9::FrameStatistics;
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const D3DXVECTOR4 first(0.25f, 0.5f, 0.0f, 1.0f);
+    effect_->SetVector("firstColour", &first);
+    effect_->SetVector("secondColour", &first);
+    vellmora::d3d9::ResetFrameStatistics(device_);
+    Draw("Additive");
+    const FrameStatistics changed = vellmora::d3d9::GetFrameStatistics(device_);
+    EXPECT_EQ(changed.effectBeginPasses, 2u);
+    EXPECT_EQ(changed.parameterBlockUploads, 1u) << "the first pass uploads the changed block, the second nothing";
+    EXPECT_GT(changed.parameterBlockBytes, 0u);
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // Library destructors unload Mesa's EGL driver before the end-of-process leak check, which
-    // then sees the driver's own allocations from an unknown module; check while it is loaded.
-    __lsan_do_leak_check();
-#endif
-    return result;
+    vellmora::d3d9::ResetFrameStatistics(device_);
+    Draw("Additive");
+    const FrameStatistics unchanged = vellmora::d3d9::GetFrameStatistics(device_);
+    EXPECT_EQ(unchanged.effectBeginPasses, 2u);
+    EXPECT_EQ(unchanged.drawCalls, 2u);
+    EXPECT_EQ(unchanged.parameterBlockUploads, 0u) << "BeginPass uploaded the parameter block though no parameter changed";
+    EXPECT_EQ(unchanged.parameterBlockBytes, 0u);
+
+    // One changed value sends the block once more, whole, and CommitChanges only what changed since.
+    vellmora::d3d9::ResetFrameStatistics(device_);
+    const D3DXVECTOR4 second(0.5f, 0.25f, 0.5f, 1.0f);
+    effect_->SetVector("secondColour", &second);
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+    effect_->SetVector("secondColour", &first);
+    ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+    effect_->EndPass();
+    effect_->End();
+    const FrameStatistics committed = vellmora::d3d9::GetFrameStatistics(device_);
+    EXPECT_EQ(committed.effectBeginPasses, 1u);
+    EXPECT_EQ(committed.effectCommits, 2u);
+    EXPECT_EQ(committed.parameterBlockUploads, 2u) << "BeginPass and the second CommitChanges";
+    EXPECT_EQ(committed.parameterBlockBytes, 2 * changed.parameterBlockBytes);
 }
+
+}  // namespace

@@ -79,6 +79,7 @@ Device::~Device()
 {
     // The GL objects held by members go before the context, which must be current for them.
     context_->MakeCurrent();
+    VELLMORA_GL_CHECK("IDirect3DDevice9::Release");
 }
 
 bool Device::MakeCurrent()
@@ -142,6 +143,8 @@ void Device::InvalidateGLStateCache()
     if (!MakeCurrent()) {
         return;
     }
+    // Whoever drew behind the device's back is done with GL now: report what it left.
+    VELLMORA_GL_CHECK("InvalidateGLStateCache");
     ApplyDirect3DConventions();
     gl_.Invalidate();
     renderStates_.MarkAllDirty();
@@ -275,6 +278,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     } else {
         backBuffer_->Resolve(gl_);
     }
+    ++statistics_.presents;
     renderStates_.MarkAllDirty();
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present");
@@ -307,6 +311,7 @@ HRESULT Device::ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height)
         height = backBuffer_->height();
         renderStates_.MarkAllDirty();
         BindBackBuffer();
+        VELLMORA_GL_CHECK("ReadBackBuffer");
         return D3D_OK;
     });
 }

@@ -75,6 +75,7 @@ public:
     void InvalidateGLStateCache();
     HRESULT ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height);
     std::size_t vertexArrayCount() const { return vertexArrays_.size(); }
+    FrameStatistics& statistics() { return statistics_; }
 
 private:
     enum class Cooperation { Ready, Lost, NotReset };
@@ -96,7 +97,8 @@ private:
     RefPtr<Direct3D9> direct3d_;
     std::unique_ptr<GlContext> context_;
     D3DPRESENT_PARAMETERS params_{};
-    GlStateCache gl_;
+    FrameStatistics statistics_;
+    GlStateCache gl_{statistics_};
     std::unique_ptr<BackBuffer> backBuffer_;
     std::unique_ptr<SamplerStates> samplers_;
     RenderStates renderStates_;

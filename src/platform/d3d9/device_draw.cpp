@@ -94,8 +94,8 @@ bool Device::PrepareDraw(INT& firstVertex)
     }
     firstVertex = firstVertexShift_;
     BindBackBuffer();
-    renderStates_.Flush(gl_);
-    samplers_->Flush(gl_);
+    renderStates_.Flush(gl_, statistics_);
+    samplers_->Flush(gl_, statistics_);
     FlushTextures();
     return true;
 }
@@ -117,6 +117,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, 
             return D3DERR_INVALIDCALL;
         }
         glDrawArrays(mode, static_cast<GLint>(startVertex) + shift, static_cast<GLsizei>(vertexCount));
+        ++statistics_.drawCalls;
         VELLMORA_GL_CHECK("IDirect3DDevice9::DrawPrimitive");
         return D3D_OK;
     });
@@ -149,6 +150,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVer
         const auto offset = static_cast<std::uintptr_t>(startIndex) * indices_->indexSize();
         glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), indices_->indexType(),
                                  reinterpret_cast<const void*>(offset), baseVertexIndex + shift);
+        ++statistics_.drawCalls;
         VELLMORA_GL_CHECK("IDirect3DDevice9::DrawIndexedPrimitive");
         return D3D_OK;
     });
@@ -204,6 +206,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             }
         }
     }
+    ++statistics_.clears;
     // The masks and scissor set here are not the device's render states; restore them.
     renderStates_.MarkAllDirty();
     gl_.Scissor(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));

@@ -1,5 +1,6 @@
 #include "effect.h"
 
+#include <d3d9_gl_checks.h>
 #include <d3d9_gl_interop.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@ bool SameName(const std::string& name, LPCSTR other) { return other != nullptr &
 }  // namespace
 
 Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
-    : device_(device), table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr) {
+    : device_(device),
+      statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
+      table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
         TechniqueDecl& decl = compiled.source.techniques[t];
@@ -288,12 +291,18 @@ void Effect::ApplySamplers() {
     }
 }
 
+void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount) {
+    if (statistics_ != nullptr) statistics_->*counter += amount;
+}
+
 void Effect::Upload(Pass& pass) {
     if (block_.Name() != 0) {
         if (table_.BlockDirty()) {
             glBindBuffer(GL_UNIFORM_BUFFER, block_.Name());
             glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(table_.BlockSize()), table_.BlockData());
             table_.MarkBlockClean();
+            Count(&vellmora::d3d9::FrameStatistics::parameterBlockUploads);
+            Count(&vellmora::d3d9::FrameStatistics::parameterBlockBytes, table_.BlockSize());
         }
         glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.Name());
     }
@@ -315,6 +324,8 @@ HRESULT Effect::BeginPass(UINT pass) {
     ApplySamplers();
     glUseProgram(p.gl.program.Name());
     Upload(p);
+    Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);
+    VELLMORA_GL_CHECK("ID3DXEffect::BeginPass");
     activePass_ = static_cast<int>(pass);
     return D3D_OK;
 }
@@ -325,6 +336,8 @@ HRESULT Effect::CommitChanges() {
     Pass& p = current_->passes[static_cast<std::size_t>(activePass_)];
     glUseProgram(p.gl.program.Name());
     Upload(p);
+    Count(&vellmora::d3d9::FrameStatistics::effectCommits);
+    VELLMORA_GL_CHECK("ID3DXEffect::CommitChanges");
     return D3D_OK;
 }
 
