@@ -335,7 +335,7 @@ HRESULT Effect::EndPass() {
 }
 
 HRESULT Effect::End() {
-    if (!begun_) return D3DERR_INVALIDCALL;
+    if (!begun_) return D3D_OK;  // D3DX accepts an End without a Begin
     for (const SavedRenderState& s : savedRenderStates_) device_->SetRenderState(s.state, s.value);
     for (const SavedSamplerState& s : savedSamplerStates_) device_->SetSamplerState(s.stage, s.state, s.value);
     savedRenderStates_.clear();
