@@ -282,6 +282,38 @@ TEST_F(EffectOnDevice, TexturesAndEdgesFollowDirect3D9Conventions) {
     }
 }
 
+// Direct3D 9's top-left rule with pixel centres on integers: a centre on a top or left edge is
+// inside, one on a bottom or right edge is not, so a quad [x0, x1) x [y0, y1) in pixels lights
+// exactly those pixels.
+TEST_F(EffectOnDevice, QuadsOnIntegerEdgesLightExactlyTheirPixels) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const struct {
+        const char* what;
+        int left, top, right, bottom;
+    } cases[] = {
+        {"one pixel", 7, 3, 8, 4},
+        {"the last row", 0, kSize - 1, kSize, kSize},
+        {"a full-height column", 5, 0, 6, kSize},
+        {"the first row", 0, 0, kSize, 1},
+        {"the last column", kSize - 1, 0, kSize, kSize},
+        {"a block", 2, 4, 6, 9},
+    };
+    auto clipX = [](int x) { return static_cast<float>(x) / (kSize / 2.0f) - 1.0f; };
+    auto clipY = [](int y) { return 1.0f - static_cast<float>(y) / (kSize / 2.0f); };
+    for (const auto& c : cases) {
+        MakeQuad(clipX(c.left), clipY(c.top), clipX(c.right), clipY(c.bottom));
+        const std::vector<DWORD> pixels = DrawAll("InitialValue");
+        ASSERT_EQ(pixels.size(), kSize * kSize);
+        for (int y = 0; y < static_cast<int>(kSize); ++y) {
+            for (int x = 0; x < static_cast<int>(kSize); ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                EXPECT_EQ((pixels[static_cast<std::size_t>(y) * kSize + x] & 0xFFFFFF) != 0, inside)
+                    << c.what << ": pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(EffectOnDevice, TwoPassAdditiveTechniqueRendersTheSum) {
     ASSERT_NE(Load("values.fx"), nullptr);
     const D3DXVECTOR4 first(0.25f, 0.5f, 0.0f, 1.0f);
