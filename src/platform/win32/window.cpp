@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "window_manager_hints.h"
+
 namespace vellmora::win32 {
 
 SdlWindowPtr AdoptSdlWindow(SDL_Window* window) {
@@ -37,6 +39,8 @@ Window::Window(HWND handle, const WindowClass& windowClass, DWORD style, DWORD e
       frame_(frame),
       frameFlags_(SdlFrameFlagsForStyle(style)),
       topmost_((exStyle & WS_EX_TOPMOST) != 0) {
+    SetClassHint(sdl_.get(), windowClass.name.c_str());
+    SetMotifHints(sdl_.get(), style_);
     if (topmost_) {
         SDL_SetWindowAlwaysOnTop(sdl_.get(), SDL_TRUE);
     }
@@ -97,6 +101,7 @@ bool Window::ApplyFrame(const FrameExtents& frame) {
         SDL_SetWindowBordered(sdl_.get(), (flags & SDL_WINDOW_BORDERLESS) ? SDL_FALSE : SDL_TRUE);
         frameFlags_ = flags;
     }
+    SetMotifHints(sdl_.get(), style_);
     frame_ = frame;
     return Place(outer);
 }
