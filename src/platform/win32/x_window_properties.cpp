@@ -1,4 +1,4 @@
-#include "window_manager_hints.h"
+#include "x_window_properties.h"
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -6,7 +6,6 @@
 #include <X11/Xutil.h>
 
 #include <optional>
-#include <string>
 
 #include "window.h"
 
@@ -45,15 +44,22 @@ std::optional<XTarget> XTargetOf(SDL_Window* window) {
 
 }  // namespace
 
-void SetClassHint(SDL_Window* window, const char* className) {
+void PrepareXWindow(SDL_Window* window, std::string className) {
     const auto target = XTargetOf(window);
-    if (!target || className == nullptr) {
+    if (!target) {
         return;
     }
-    std::string name(className);
-    XClassHint hint{name.data(), name.data()};
+    XClassHint hint{className.data(), className.data()};
     XSetClassHint(target->display, target->window, &hint);
+    XSetWindowBackground(target->display, target->window, BlackPixel(target->display, DefaultScreen(target->display)));
     XFlush(target->display);
+}
+
+void ClearToBackground(SDL_Window* window) {
+    if (const auto target = XTargetOf(window)) {
+        XClearWindow(target->display, target->window);
+        XFlush(target->display);
+    }
 }
 
 void SetMotifHints(SDL_Window* window, DWORD style) {
