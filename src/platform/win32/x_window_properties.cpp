@@ -12,20 +12,17 @@
 namespace vellmora::win32 {
 namespace {
 
-// The Motif window manager hints: flags, functions, decorations, input mode, status.
-constexpr long kMwmHintsFunctions = 1L << 0;
-constexpr long kMwmHintsDecorations = 1L << 1;
-constexpr long kMwmFuncResize = 1L << 1;
-constexpr long kMwmFuncMove = 1L << 2;
-constexpr long kMwmFuncMinimize = 1L << 3;
-constexpr long kMwmFuncMaximize = 1L << 4;
-constexpr long kMwmFuncClose = 1L << 5;
-constexpr long kMwmDecorBorder = 1L << 1;
-constexpr long kMwmDecorResizeHandle = 1L << 2;
-constexpr long kMwmDecorTitle = 1L << 3;
-constexpr long kMwmDecorMenu = 1L << 4;
-constexpr long kMwmDecorMinimize = 1L << 5;
-constexpr long kMwmDecorMaximize = 1L << 6;
+// The Motif window manager hints are five longs: flags, functions, decorations, input mode
+// and status. These are the bits of the first three.
+enum MwmFlag : long { kMwmHintsFunctions = 1L << 0, kMwmHintsDecorations = 1L << 1 };
+enum MwmFunction : long {
+    kMwmFuncResize = 1L << 1, kMwmFuncMove = 1L << 2, kMwmFuncMinimize = 1L << 3, kMwmFuncMaximize = 1L << 4,
+    kMwmFuncClose = 1L << 5,
+};
+enum MwmDecoration : long {
+    kMwmDecorBorder = 1L << 1, kMwmDecorResizeHandle = 1L << 2, kMwmDecorTitle = 1L << 3, kMwmDecorMenu = 1L << 4,
+    kMwmDecorMinimize = 1L << 5, kMwmDecorMaximize = 1L << 6,
+};
 
 struct XTarget {
     Display* display;
@@ -73,11 +70,19 @@ void SetMotifHints(SDL_Window* window, DWORD style) {
     if ((SdlFrameFlagsForStyle(style) & SDL_WINDOW_BORDERLESS) == 0) {
         // The whole frame, so that it keeps the extents measured for its kind, less the buttons.
         decorations = kMwmDecorBorder | kMwmDecorResizeHandle | kMwmDecorTitle | kMwmDecorMenu;
-        decorations |= (style & WS_MINIMIZEBOX) != 0 ? kMwmDecorMinimize : 0;
-        decorations |= (style & WS_MAXIMIZEBOX) != 0 ? kMwmDecorMaximize : 0;
+        if (style & WS_MINIMIZEBOX) {
+            decorations |= kMwmDecorMinimize;
+        }
+        if (style & WS_MAXIMIZEBOX) {
+            decorations |= kMwmDecorMaximize;
+        }
     }
-    functions |= (style & WS_THICKFRAME) != 0 ? kMwmFuncResize : 0;
-    functions |= (style & WS_MAXIMIZEBOX) != 0 ? kMwmFuncMaximize : 0;
+    if (style & WS_THICKFRAME) {
+        functions |= kMwmFuncResize;
+    }
+    if (style & WS_MAXIMIZEBOX) {
+        functions |= kMwmFuncMaximize;
+    }
     const long hints[5] = {kMwmHintsFunctions | kMwmHintsDecorations, functions, decorations, 0, 0};
     const Atom atom = XInternAtom(target->display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(target->display, target->window, atom, atom, 32, PropModeReplace,
