@@ -96,6 +96,7 @@ struct StateChange {
     D3DRENDERSTATETYPE state;
     DWORD value;
     std::uint64_t glCalls;  // what the change needs of GL, nothing more
+    friend void PrintTo(const StateChange& c, std::ostream* out) { *out << c.what; }
 };
 
 class D3d9StateChangeCost : public D3d9FrameStatistics, public testing::WithParamInterface<StateChange> {};

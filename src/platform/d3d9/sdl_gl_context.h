@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 
 namespace vellmora::d3d9 {
@@ -29,6 +30,7 @@ public:
     void SetSwapInterval(int interval) override;
     bool HasWindow() const override { return true; }
     SDL_Window* Window() override;
+    void OnExposed(std::function<void()> repaint) override;
 
 private:
     struct WindowDestroyer {
@@ -39,11 +41,13 @@ private:
     SdlGlContext(OwnedWindow fallback, SDL_GLContext context);
     // The device window while it lives, else the hidden one.
     SDL_Window* Drawable();
+    static int SDLCALL WatchExposures(void* self, SDL_Event* event);
 
     SDL_Window* window_ = nullptr;
     Uint32 windowId_ = 0;
     OwnedWindow fallback_;
     SDL_GLContext context_;
+    std::function<void()> repaint_;
 };
 
 }  // namespace vellmora::d3d9
