@@ -4,6 +4,8 @@
 
 #include <d3d9.h>
 
+// Waits for the vertical blank when vertical sync is on, presents at once otherwise.
+UINT PresentationInterval();
 // True when g_pDirect3D and g_pDevice exist. Called once, by Init.
 bool InitD3D();
 // Picks the largest sample count whose quality-level counts agree for both formats, at its

@@ -21,6 +21,9 @@ struct Material {
     float shininess;
 };
 
+// pi / 180 as a float.
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
 constexpr int MAX_LIGHTS = 8;
 constexpr int SM30_NUM_LIGHTS = 8;
 constexpr int SM20_NUM_LIGHTS = 2;
