@@ -43,6 +43,22 @@ TEST(SceneState, ConstantsHaveTheirValues) {
     EXPECT_EQ(LIGHT_MESH_RADIUS, 2.0f);
 }
 
+// A light added to MAX_LIGHTS needs its colour and the Shader Model 3.0 effect's count too;
+// without them it would fly through the room black or unlit.
+TEST(SceneState, EveryLightHasAColourOfItsOwnAndIsLitByTheShaderModel30Effect) {
+    for (int i = 0; i < MAX_LIGHTS; ++i) {
+        const float* c = g_lights[i].diffuse;
+        EXPECT_GT(c[0] + c[1] + c[2], 0.0f) << "light " << i << " has no colour: g_lights in "
+                                            << "src/scene/scene_state.cpp needs one entry for each of the MAX_LIGHTS";
+        for (int j = 0; j < i; ++j) {
+            const float* d = g_lights[j].diffuse;
+            EXPECT_FALSE(c[0] == d[0] && c[1] == d[1] && c[2] == d[2])
+                << "lights " << j << " and " << i << " share a colour";
+        }
+    }
+    EXPECT_EQ(SM30_NUM_LIGHTS, MAX_LIGHTS) << "the Shader Model 3.0 effect must light every one of the MAX_LIGHTS";
+}
+
 TEST(SceneState, LightsStartAtTheCentreInTheirColours) {
     const float colours[MAX_LIGHTS][3] = {
         {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1},
