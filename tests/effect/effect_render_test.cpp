@@ -319,6 +319,18 @@ TEST_F(EffectOnDevice, EndRestoresTheStatesThePassesChanged) {
     }
 }
 
+TEST_F(EffectOnDevice, PassWithAStateTheDeviceRefusesFailsAndLeavesTheStateAlone) {
+    ASSERT_NE(Load("refused_state.fx"), nullptr);
+    ASSERT_EQ(effect_->SetTechnique("RefusedCullMode"), D3D_OK);
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(effect_->BeginPass(0), D3DERR_INVALIDCALL);
+    DWORD cull = 0;
+    device_->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_NONE));
+    EXPECT_EQ(effect_->End(), D3D_OK);
+}
+
 TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     ASSERT_NE(Load("values.fx"), nullptr);
     EXPECT_EQ(effect_->GetTechniqueByName("NoSuchTechnique"), nullptr);

@@ -188,10 +188,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     const auto h = static_cast<LONG>(backBuffer_->height());
     BindBackBuffer();
     if (count == 0) {
-        gl_.Enable(GL_SCISSOR_TEST, false);
+        gl_.Enable(GlCapability::ScissorTest, false);
         glClear(mask);
     } else {
-        gl_.Enable(GL_SCISSOR_TEST, true);
+        gl_.Enable(GlCapability::ScissorTest, true);
         for (DWORD i = 0; i < count; ++i) {
             // D3D rectangles count rows from the top, GL scissor boxes from the bottom.
             const LONG x1 = std::clamp(rects[i].x1, 0, w);

@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 
 namespace vellmora::d3d9 {
@@ -12,11 +14,16 @@ namespace vellmora::d3d9 {
 constexpr unsigned kMaxTextureStages = 16;
 constexpr unsigned kMaxStreams = 16;
 
+// The GL capabilities the device switches on and off, and their GL names in the same order.
+enum class GlCapability { DepthTest, Blend, CullFace, ScissorTest };
+constexpr GLenum kGlCapabilityNames[] = {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST};
+constexpr std::size_t kGlCapabilityCount = std::size(kGlCapabilityNames);
+
 class GlStateCache {
 public:
     void Invalidate() { *this = GlStateCache(); }
 
-    void Enable(GLenum capability, bool on);  // GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST
+    void Enable(GlCapability capability, bool on);
     void DepthFunc(GLenum func);
     void DepthMask(bool on);
     void BlendFunc(GLenum source, GLenum destination);
@@ -48,7 +55,7 @@ private:
     using Rect = std::array<GLint, 4>;
     void ActiveTexture(unsigned unit);
 
-    std::array<std::optional<bool>, 4> enabled_;
+    std::array<std::optional<bool>, kGlCapabilityCount> enabled_;
     std::optional<GLenum> depthFunc_;
     std::optional<bool> depthMask_;
     std::optional<std::array<GLenum, 2>> blendFunc_;

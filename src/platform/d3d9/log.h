@@ -10,6 +10,14 @@ namespace vellmora::d3d9 {
 // Writes "where: what" to stderr; where names the interface and method.
 void LogError(const char* where, const char* what);
 
+// Whether refused calls say why: always in debug builds, in release builds when the
+// environment variable VELLMORA_LOG_REFUSED is set to anything but 0.
+bool LogsRefusedCalls();
+
+// For a call the API refuses: logs "where: refused: reason" (printf-style) when
+// LogsRefusedCalls(), and returns D3DERR_INVALIDCALL.
+HRESULT Refuse(const char* where, const char* reasonFormat, ...) __attribute__((format(printf, 2, 3)));
+
 // Logs every pending GL error under where; used through VELLMORA_GL_CHECK.
 void LogGlErrors(const char* where);
 

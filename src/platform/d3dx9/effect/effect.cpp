@@ -311,7 +311,11 @@ void Effect::Upload(Pass& pass) {
 HRESULT Effect::BeginPass(UINT pass) {
     if (!begun_ || activePass_ >= 0 || pass >= current_->passes.size()) return D3DERR_INVALIDCALL;
     Pass& p = current_->passes[pass];
-    for (const RenderState& s : p.renderStates) device_->SetRenderState(s.state, s.value);
+    // A state the device refuses fails the pass rather than draw it without that state.
+    for (const RenderState& s : p.renderStates) {
+        const HRESULT hr = device_->SetRenderState(s.state, s.value);
+        if (FAILED(hr)) return hr;
+    }
     ApplySamplers();
     glUseProgram(p.gl.program.Name());
     Upload(p);

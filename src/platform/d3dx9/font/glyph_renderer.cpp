@@ -1,8 +1,11 @@
 #include "glyph_renderer.h"
 
 #include <d3d9_gl_interop.h>
+#include <d3d9_render_state_table.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdio>
 
 namespace vellmora::d3dx {
@@ -40,17 +43,18 @@ struct StateValue {
     D3DRENDERSTATETYPE state;
     DWORD value;
 };
-constexpr std::array<StateValue, 9> kRenderStates = {{
-    {D3DRS_ALPHABLENDENABLE, TRUE},
-    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
-    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
-    {D3DRS_ZENABLE, D3DZB_FALSE},
-    {D3DRS_ZWRITEENABLE, FALSE},
-    {D3DRS_CULLMODE, D3DCULL_NONE},
-    {D3DRS_FILLMODE, D3DFILL_SOLID},
-    {D3DRS_COLORWRITEENABLE, 0xF},
-}};
+// The text values of the render-state table: alpha blending on, no depth, no culling.
+constexpr std::size_t kTextStateCount = static_cast<std::size_t>(std::count_if(
+    std::begin(d3d9::kRenderStates), std::end(d3d9::kRenderStates),
+    [](const d3d9::RenderStateInfo& row) { return row.textValue.has_value(); }));
+constexpr std::array<StateValue, kTextStateCount> kRenderStates = [] {
+    std::array<StateValue, kTextStateCount> states{};
+    std::size_t n = 0;
+    for (const d3d9::RenderStateInfo& row : d3d9::kRenderStates) {
+        if (row.textValue) states[n++] = {row.state, *row.textValue};
+    }
+    return states;
+}();
 
 struct SamplerValue {
     D3DSAMPLERSTATETYPE state;
