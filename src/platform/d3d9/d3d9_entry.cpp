@@ -12,12 +12,8 @@ namespace vellmora::d3d9 {
 
 IDirect3D9* CreateHeadlessDirect3D9(UINT width, UINT height)
 {
-    try {
-        return Direct3D9::CreateHeadless(width, height);
-    } catch (...) {
-        LogError("CreateHeadlessDirect3D9", "out of memory");
-        return nullptr;
-    }
+    return Guarded("CreateHeadlessDirect3D9", static_cast<IDirect3D9*>(nullptr),
+                   [&]() -> IDirect3D9* { return Direct3D9::CreateHeadless(width, height); });
 }
 
 HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& argb, UINT& width, UINT& height)

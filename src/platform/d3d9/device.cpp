@@ -55,7 +55,7 @@ HRESULT ValidatePresentParameters(const D3DPRESENT_PARAMETERS& p, const GlCapabi
 HRESULT Device::Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, D3DPRESENT_PARAMETERS& params,
                        IDirect3DDevice9** out)
 {
-    RefPtr<Device> device = RefPtr<Device>::Adopt(new Device(direct3d, std::move(context)));
+    ComPtr<Device> device = ComPtr<Device>::Adopt(new Device(direct3d, std::move(context)));
     if (!device->MakeCurrent()) {
         return D3DERR_NOTAVAILABLE;
     }
@@ -71,7 +71,7 @@ HRESULT Device::Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, 
 }
 
 Device::Device(Direct3D9* direct3d, std::unique_ptr<GlContext> context)
-    : direct3d_(RefPtr<Direct3D9>::Share(direct3d)), context_(std::move(context))
+    : direct3d_(ComPtr<Direct3D9>::Share(direct3d)), context_(std::move(context))
 {
 }
 

@@ -70,7 +70,7 @@ Direct3D9* Direct3D9::CreateWindowed(WindowLookup lookup)
         LogError("Direct3DCreate9", SDL_GetError());
         return nullptr;
     }
-    RefPtr<Direct3D9> d3d = RefPtr<Direct3D9>::Adopt(new Direct3D9());
+    ComPtr<Direct3D9> d3d = ComPtr<Direct3D9>::Adopt(new Direct3D9());
     d3d->sdlVideo_ = true;
     d3d->lookup_ = lookup;
     if (!ProbeSdl(d3d->capabilities_) || !d3d->capabilities_.clipControl) {
@@ -85,7 +85,7 @@ Direct3D9* Direct3D9::CreateHeadless(UINT width, UINT height)
     if (width == 0 || height == 0) {
         return nullptr;
     }
-    RefPtr<Direct3D9> d3d = RefPtr<Direct3D9>::Adopt(new Direct3D9());
+    ComPtr<Direct3D9> d3d = ComPtr<Direct3D9>::Adopt(new Direct3D9());
     d3d->egl_ = SurfacelessDisplay();
     d3d->headlessWidth_ = width;
     d3d->headlessHeight_ = height;

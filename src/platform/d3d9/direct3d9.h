@@ -2,9 +2,12 @@
 // surfaceless for headless use), its capabilities and device creation.
 #pragma once
 
-#include "com_object.h"
 #include "egl_context.h"
 #include "gl_capabilities.h"
+
+#include <com_object.h>
+#include <com_ptr.h>
+#include <d3d9.h>
 
 #include <memory>
 

@@ -24,27 +24,8 @@ HRESULT IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFORMAT 
 }
 
 IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, UINT indexSize)
-    : device_(RefPtr<Device>::Share(device)), storage_(length, usage), indexSize_(indexSize)
+    : DeviceBuffer(device, length, usage), indexSize_(indexSize)
 {
-}
-
-IndexBuffer::~IndexBuffer()
-{
-    device_->MakeCurrent();
-    device_->Forget(this);
-}
-
-HRESULT IndexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags)
-{
-    return storage_.Lock(offsetToLock, sizeToLock, data, flags);
-}
-
-HRESULT IndexBuffer::Unlock()
-{
-    if (!device_->MakeCurrent()) {
-        return D3DERR_INVALIDCALL;
-    }
-    return storage_.Unlock();
 }
 
 }  // namespace vellmora::d3d9

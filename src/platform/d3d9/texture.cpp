@@ -55,7 +55,7 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DW
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                  const TextureFormat& layout)
-    : device_(RefPtr<Device>::Share(device)), format_(format), usage_(usage), pool_(pool), layout_(layout),
+    : device_(ComPtr<Device>::Share(device)), format_(format), usage_(usage), pool_(pool), layout_(layout),
       texture_(GlKind::Texture)
 {
     device->BindTextureForUpload(texture_.name());

@@ -2,9 +2,12 @@
 // managed textures intact across Reset) and the GL texture that unlocks update.
 #pragma once
 
-#include "com_object.h"
 #include "d3d9_util.h"
-#include "gl_object.h"
+
+#include <com_object.h>
+#include <com_ptr.h>
+#include <d3d9.h>
+#include <gl_object.h>
 
 #include <vector>
 
@@ -41,7 +44,7 @@ private:
     ~Texture() override;
     void Upload(UINT level, const RECT& rect);
 
-    RefPtr<Device> device_;
+    ComPtr<Device> device_;
     D3DFORMAT format_;
     DWORD usage_;
     D3DPOOL pool_;

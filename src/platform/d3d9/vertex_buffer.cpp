@@ -22,27 +22,8 @@ HRESULT VertexBuffer::Create(Device* device, UINT length, DWORD usage, D3DPOOL p
 }
 
 VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage)
-    : device_(RefPtr<Device>::Share(device)), serial_(device->NextSerial()), storage_(length, usage)
+    : DeviceBuffer(device, length, usage), serial_(device->NextSerial())
 {
-}
-
-VertexBuffer::~VertexBuffer()
-{
-    device_->MakeCurrent();
-    device_->Forget(this);
-}
-
-HRESULT VertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags)
-{
-    return storage_.Lock(offsetToLock, sizeToLock, data, flags);
-}
-
-HRESULT VertexBuffer::Unlock()
-{
-    if (!device_->MakeCurrent()) {
-        return D3DERR_INVALIDCALL;
-    }
-    return storage_.Unlock();
 }
 
 }  // namespace vellmora::d3d9

@@ -56,7 +56,7 @@ HRESULT VertexDeclaration::Create(Device* device, const D3DVERTEXELEMENT9* eleme
 
 VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements,
                                      std::vector<VertexAttribute> attributes)
-    : device_(RefPtr<Device>::Share(device)), serial_(device->NextSerial()), elements_(std::move(elements)),
+    : device_(ComPtr<Device>::Share(device)), serial_(device->NextSerial()), elements_(std::move(elements)),
       attributes_(std::move(attributes))
 {
     for (const auto& a : attributes_) {

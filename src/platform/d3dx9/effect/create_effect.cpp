@@ -5,16 +5,16 @@
 #include "hlsl_compiler.h"
 #include "spirv_glsl.h"
 
+#include <api_guard.h>
 #include <d3d9_gl_interop.h>
 #include <d3dx9.h>
+#include <gl_program.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <new>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -98,7 +98,8 @@ public:
                 const GlslStage& pixel = stages_.at(Key(*pass.pixelShader));
                 CompiledPass& compiled = passes.emplace_back();
                 std::string log;
-                if (!compiled.program.Link(vertex.glsl, pixel.glsl, log)) {
+                compiled.program = CompileAndLinkGlProgram(vertex.glsl, pixel.glsl, log);
+                if (!compiled.program) {
                     Fail(pass.where, "the shaders of this pass do not link: " + log.substr(0, log.find('\n')));
                     continue;
                 }
@@ -147,7 +148,7 @@ private:
 
     static void Configure(CompiledPass& pass, std::initializer_list<const GlslStage*> stages,
                           const std::map<std::string, int>& samplerStages) {
-        const GLuint program = pass.program.Name();
+        const GLuint program = pass.program.name();
         GLint previous = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
         glUseProgram(program);
@@ -192,7 +193,7 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
     if (effect != nullptr) *effect = nullptr;
     if (compilationErrors != nullptr) *compilationErrors = nullptr;
     if (device == nullptr || srcFile == nullptr || effect == nullptr) return D3DERR_INVALIDCALL;
-    try {
+    return vellmora::Guarded("D3DXCreateEffectFromFileA", [&]() -> HRESULT {
         const std::string path = srcFile;
         std::string text;
         if (!ReadFile(path, text)) return D3DERR_NOTFOUND;
@@ -213,11 +214,5 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
         }
         *effect = new Effect(device, std::move(compiled));
         return D3D_OK;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "D3DXCreateEffectFromFileA: out of memory\n");
-        return E_OUTOFMEMORY;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "D3DXCreateEffectFromFileA: %s\n", e.what());
-        return E_FAIL;
-    }
+    });
 }

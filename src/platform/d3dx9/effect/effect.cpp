@@ -28,7 +28,12 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         techniques_.push_back(std::move(technique));
     }
     textures_.resize(table_.Nodes().size(), nullptr);
-    if (table_.BlockSize() > 0) block_.Create(static_cast<GLsizeiptr>(table_.BlockSize()));
+    if (table_.BlockSize() > 0) {
+        block_ = GlObject(GlKind::Buffer);
+        glBindBuffer(GL_UNIFORM_BUFFER, block_.name());
+        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(table_.BlockSize()), nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    }
     if (!techniques_.empty()) current_ = &techniques_.front();
 }
 
@@ -38,16 +43,8 @@ Effect::~Effect() {
         if (texture != nullptr) texture->Release();
     }
     techniques_.clear();
-    block_ = GlBuffer();
+    block_.reset();
     device_->Release();
-}
-
-ULONG Effect::AddRef() { return ++references_; }
-
-ULONG Effect::Release() {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
 }
 
 // ---- handles ----
@@ -289,13 +286,13 @@ void Effect::ApplySamplers() {
 }
 
 void Effect::Upload(Pass& pass) {
-    if (block_.Name() != 0) {
+    if (block_.name() != 0) {
         if (table_.BlockDirty()) {
-            glBindBuffer(GL_UNIFORM_BUFFER, block_.Name());
+            glBindBuffer(GL_UNIFORM_BUFFER, block_.name());
             glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(table_.BlockSize()), table_.BlockData());
             table_.MarkBlockClean();
         }
-        glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.Name());
+        glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.name());
     }
     D3DVIEWPORT9 viewport{};
     if (pass.gl.halfPixel >= 0 && SUCCEEDED(device_->GetViewport(&viewport)) && viewport.Width > 0 &&
@@ -317,7 +314,7 @@ HRESULT Effect::BeginPass(UINT pass) {
         if (FAILED(hr)) return hr;
     }
     ApplySamplers();
-    glUseProgram(p.gl.program.Name());
+    glUseProgram(p.gl.program.name());
     Upload(p);
     activePass_ = static_cast<int>(pass);
     return D3D_OK;
@@ -327,7 +324,7 @@ HRESULT Effect::CommitChanges() {
     if (activePass_ < 0) return D3DERR_INVALIDCALL;
     ApplySamplers();
     Pass& p = current_->passes[static_cast<std::size_t>(activePass_)];
-    glUseProgram(p.gl.program.Name());
+    glUseProgram(p.gl.program.name());
     Upload(p);
     return D3D_OK;
 }

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "fx_model.h"
-#include "gl_program.h"
 #include "parameter_table.h"
 
+#include <com_object.h>
 #include <d3dx9.h>
+#include <gl_object.h>
 
 #include <string>
 #include <utility>
@@ -15,7 +16,7 @@
 namespace vellmora::d3dx::effect {
 
 struct CompiledPass {
-    GlProgram program;
+    GlObject program;
     GLint halfPixel = -1;
 };
 
@@ -25,14 +26,11 @@ struct CompiledEffect {
     std::vector<std::vector<CompiledPass>> passes;  // per technique, per pass
 };
 
-class Effect final : public ID3DXEffect {
+class Effect final : public ComObject<ID3DXEffect> {
 public:
     Effect(IDirect3DDevice9* device, CompiledEffect compiled);
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
-
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT GetDesc(D3DXEFFECT_DESC* desc) override;
     HRESULT GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc) override;
@@ -111,12 +109,11 @@ private:
     void ApplySamplers();
     void Upload(Pass& pass);
 
-    ULONG references_ = 1;
     IDirect3DDevice9* device_;
     ParameterTable table_;
     std::vector<Technique> techniques_;
     std::vector<IDirect3DBaseTexture9*> textures_;  // per node
-    GlBuffer block_;
+    GlObject block_;  // the parameter block's uniform buffer
     Technique* current_ = nullptr;
     bool begun_ = false;
     int activePass_ = -1;

@@ -2,11 +2,13 @@
 
 #include <d3d9_gl_interop.h>
 #include <d3d9_render_state_table.h>
+#include <gl_program.h>
+#include <layer_log.h>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <cstdio>
+#include <string>
 
 namespace vellmora::d3dx {
 namespace {
@@ -69,35 +71,10 @@ constexpr std::array<SamplerValue, 5> kSamplerStates = {{
     {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
 }};
 
-GlShader Compile(GLenum stage, const char* source) {
-    GlShader shader(glCreateShader(stage));
-    glShaderSource(shader.get(), 1, &source, nullptr);
-    glCompileShader(shader.get());
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader.get(), sizeof log, nullptr, log);
-        std::fprintf(stderr, "ID3DXFont: glyph shader does not compile: %s\n", log);
-        shader.reset();
-    }
-    return shader;
-}
-
-GlProgram Link() {
-    const GlShader vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GlShader fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vertex || !fragment) return {};
-    GlProgram program(glCreateProgram());
-    glAttachShader(program.get(), vertex.get());
-    glAttachShader(program.get(), fragment.get());
-    glLinkProgram(program.get());
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
-    if (!ok) {
-        std::fprintf(stderr, "ID3DXFont: glyph program does not link\n");
-        program.reset();
-    }
+GlObject Link() {
+    std::string log;
+    GlObject program = CompileAndLinkGlProgram(kVertexShader, kFragmentShader, log);
+    if (!program) LogError("ID3DXFont", ("the glyph program does not build: " + log).c_str());
     return program;
 }
 
@@ -160,13 +137,13 @@ std::unique_ptr<GlyphRenderer> GlyphRenderer::Create(IDirect3DDevice9* device, c
     std::unique_ptr<GlyphRenderer> r(new GlyphRenderer(device));
     r->program_ = Link();
     if (!r->program_) return nullptr;
-    r->targetSizeLocation_ = glGetUniformLocation(r->program_.get(), "targetSize");
-    r->colorLocation_ = glGetUniformLocation(r->program_.get(), "color");
+    r->targetSizeLocation_ = glGetUniformLocation(r->program_.name(), "targetSize");
+    r->colorLocation_ = glGetUniformLocation(r->program_.name(), "color");
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-    glUseProgram(r->program_.get());
-    glUniform1i(glGetUniformLocation(r->program_.get(), "atlas"), 0);
-    glUniform2f(glGetUniformLocation(r->program_.get(), "atlasSize"), float(font.atlasWidth), float(font.atlasHeight));
+    glUseProgram(r->program_.name());
+    glUniform1i(glGetUniformLocation(r->program_.name(), "atlas"), 0);
+    glUniform2f(glGetUniformLocation(r->program_.name(), "atlasSize"), float(font.atlasWidth), float(font.atlasHeight));
     glUseProgram(GLuint(previous));
 
     const D3DVERTEXELEMENT9 elements[] = {
@@ -221,7 +198,7 @@ HRESULT GlyphRenderer::Draw(const std::vector<GlyphQuad>& quads, D3DCOLOR color,
     if (FAILED(hr)) return hr;
 
     const StateGuard guard(device_);
-    glUseProgram(program_.get());
+    glUseProgram(program_.name());
     glUniform2f(targetSizeLocation_, float(targetWidth), float(targetHeight));
     glUniform4f(colorLocation_, float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);

@@ -4,10 +4,10 @@
 // viewport, blend and sampler state as for any draw; the states changed here are put back.
 #pragma once
 
-#include "../buffer/com_ptr.h"
 #include "font_rasterizer.h"
-#include "gl_handles.h"
 
+#include <com_ptr.h>
+#include <gl_object.h>
 #include <d3d9.h>
 
 #include <memory>
@@ -33,7 +33,7 @@ private:
     HRESULT Fill(const std::vector<GlyphQuad>& quads);
 
     IDirect3DDevice9* device_;  // the owning font holds the reference
-    GlProgram program_;
+    GlObject program_;
     GLint targetSizeLocation_ = -1, colorLocation_ = -1;
     ComPtr<IDirect3DTexture9> atlas_;
     ComPtr<IDirect3DVertexDeclaration9> declaration_;

@@ -2,8 +2,9 @@
 #include "d3dx_mesh.h"
 #include "sphere_geometry.h"
 
+#include <api_guard.h>
+
 #include <cstring>
-#include <new>
 
 namespace vellmora::d3dx {
 namespace {
@@ -49,7 +50,7 @@ HRESULT CreateSphere(IDirect3DDevice9* device, float radius, UINT slices, UINT s
     *mesh = new Mesh(device, std::move(vertices), std::move(indices), std::move(declaration), elements,
                      static_cast<DWORD>(g.vertices.size()), static_cast<DWORD>(g.indices.size() / 3),
                      sizeof(SphereVertex), D3DXMESH_MANAGED);
-    if (adjacency) *adjacency = adjacencyBuffer.release();
+    if (adjacency) *adjacency = adjacencyBuffer.Detach();
     return D3D_OK;
 }
 
@@ -61,9 +62,7 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9* device, FLOAT radius, UINT slices, UI
     if (mesh) *mesh = nullptr;
     if (adjacency) *adjacency = nullptr;
     if (!device || !mesh || !(radius >= 0.0f) || slices < 2 || stacks < 2) return D3DERR_INVALIDCALL;
-    try {
+    return vellmora::Guarded("D3DXCreateSphere", [&] {
         return vellmora::d3dx::CreateSphere(device, radius, slices, stacks, mesh, adjacency);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }

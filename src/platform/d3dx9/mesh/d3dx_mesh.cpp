@@ -35,13 +35,13 @@ HRESULT Mesh::GetDeclaration(D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE]) {
 
 HRESULT Mesh::GetVertexBuffer(IDirect3DVertexBuffer9** vertexBuffer) {
     if (!vertexBuffer) return D3DERR_INVALIDCALL;
-    *vertexBuffer = ComPtr<IDirect3DVertexBuffer9>::Share(vertices_.get()).release();
+    *vertexBuffer = ComPtr<IDirect3DVertexBuffer9>::Share(vertices_.get()).Detach();
     return D3D_OK;
 }
 
 HRESULT Mesh::GetIndexBuffer(IDirect3DIndexBuffer9** indexBuffer) {
     if (!indexBuffer) return D3DERR_INVALIDCALL;
-    *indexBuffer = ComPtr<IDirect3DIndexBuffer9>::Share(indices_.get()).release();
+    *indexBuffer = ComPtr<IDirect3DIndexBuffer9>::Share(indices_.get()).Detach();
     return D3D_OK;
 }
 

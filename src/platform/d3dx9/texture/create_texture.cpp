@@ -1,9 +1,10 @@
 // D3DXCreateTexture and D3DXCreateTextureFromFileA. Files are decoded and their mip chains
 // built on the CPU, then written level by level through LockRect.
-#include "../buffer/com_ptr.h"
 #include "image.h"
 #include "jpeg_decoder.h"
 
+#include <api_guard.h>
+#include <com_ptr.h>
 #include <d3dx9.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <system_error>
 #include <vector>
 
@@ -64,7 +64,7 @@ HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, IDirect3DText
         hr = WriteLevel(created.get(), level, image);
     }
     if (FAILED(hr)) return hr;
-    *texture = created.release();
+    *texture = created.Detach();
     return D3D_OK;
 }
 
@@ -86,9 +86,6 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, IDirect3DTexture9** texture) {
     if (texture) *texture = nullptr;
     if (!device || !srcFile || !texture) return D3DERR_INVALIDCALL;
-    try {
-        return vellmora::d3dx::CreateFromFile(device, srcFile, texture);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return vellmora::Guarded("D3DXCreateTextureFromFileA",
+                             [&] { return vellmora::d3dx::CreateFromFile(device, srcFile, texture); });
 }

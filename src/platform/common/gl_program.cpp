@@ -1,0 +1,55 @@
+#include <gl_program.h>
+
+#include <algorithm>
+
+namespace vellmora {
+namespace {
+
+// The driver's log of a shader (program false) or a program.
+std::string InfoLog(GLuint object, bool program) {
+    GLint length = 0;
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    const auto size = static_cast<GLsizei>(text.size());
+    program ? glGetProgramInfoLog(object, size, nullptr, text.data())
+            : glGetShaderInfoLog(object, size, nullptr, text.data());
+    return text.c_str();
+}
+
+GlObject Compile(GLenum stage, const std::string& source, std::string& log) {
+    GlObject shader = GlObject::Adopt(GlKind::Shader, glCreateShader(stage));
+    const char* text = source.c_str();
+    glShaderSource(shader.name(), 1, &text, nullptr);
+    glCompileShader(shader.name());
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader.name(), GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        log = InfoLog(shader.name(), false);
+        shader.reset();
+    }
+    return shader;
+}
+
+}  // namespace
+
+GlObject CompileAndLinkGlProgram(const std::string& vertexGlsl, const std::string& fragmentGlsl, std::string& log) {
+    const GlObject vertex = Compile(GL_VERTEX_SHADER, vertexGlsl, log);
+    if (!vertex) return {};
+    const GlObject fragment = Compile(GL_FRAGMENT_SHADER, fragmentGlsl, log);
+    if (!fragment) return {};
+    GlObject program(GlKind::Program);
+    glAttachShader(program.name(), vertex.name());
+    glAttachShader(program.name(), fragment.name());
+    glLinkProgram(program.name());
+    glDetachShader(program.name(), vertex.name());
+    glDetachShader(program.name(), fragment.name());
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program.name(), GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        log = InfoLog(program.name(), true);
+        program.reset();
+    }
+    return program;
+}
+
+}  // namespace vellmora
