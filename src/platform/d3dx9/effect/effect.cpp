@@ -15,7 +15,8 @@ bool SameName(const std::string& name, LPCSTR other) { return other != nullptr &
 }  // namespace
 
 Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
-    : device_(device), table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr) {
+    : device_(device), table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr),
+      saved_(device) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
         TechniqueDecl& decl = compiled.source.techniques[t];
@@ -238,30 +239,16 @@ HRESULT Effect::SetTechnique(D3DXHANDLE technique) {
 D3DXHANDLE Effect::GetCurrentTechnique() { return reinterpret_cast<D3DXHANDLE>(current_); }
 
 void Effect::SaveStates(const Technique& technique, DWORD flags) {
-    savedRenderStates_.clear();
-    savedSamplerStates_.clear();
+    saved_.Clear();
     if ((flags & D3DXFX_DONOTSAVESTATE) != 0) return;
     for (const Pass& pass : technique.passes) {
-        for (const RenderState& s : pass.renderStates) {
-            if (std::any_of(savedRenderStates_.begin(), savedRenderStates_.end(),
-                            [&](const SavedRenderState& saved) { return saved.state == s.state; })) {
-                continue;
-            }
-            DWORD value = 0;
-            if (SUCCEEDED(device_->GetRenderState(s.state, &value))) savedRenderStates_.push_back({s.state, value});
-        }
+        for (const RenderState& s : pass.renderStates) saved_.SaveRenderState(s.state);
     }
     if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) != 0) return;
     for (int node : table_.TopLevel()) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
-        for (const SamplerState& s : n.samplerStates) {
-            DWORD value = 0;
-            const auto stage = static_cast<DWORD>(n.sampler);
-            if (SUCCEEDED(device_->GetSamplerState(stage, s.state, &value))) {
-                savedSamplerStates_.push_back({stage, s.state, value});
-            }
-        }
+        for (const SamplerState& s : n.samplerStates) saved_.SaveSamplerState(static_cast<DWORD>(n.sampler), s.state);
     }
 }
 
@@ -337,10 +324,7 @@ HRESULT Effect::EndPass() {
 
 HRESULT Effect::End() {
     if (!begun_) return D3DERR_INVALIDCALL;
-    for (const SavedRenderState& s : savedRenderStates_) device_->SetRenderState(s.state, s.value);
-    for (const SavedSamplerState& s : savedSamplerStates_) device_->SetSamplerState(s.stage, s.state, s.value);
-    savedRenderStates_.clear();
-    savedSamplerStates_.clear();
+    saved_.Restore();
     activePass_ = -1;
     begun_ = false;
     return D3D_OK;

@@ -2,6 +2,7 @@
 // block, uploaded when a pass starts or changes are committed, and only when they changed.
 #pragma once
 
+#include "../state/device_state_saver.h"
 #include "fx_model.h"
 #include "parameter_table.h"
 
@@ -87,16 +88,6 @@ private:
         std::vector<int> annotations;
         std::vector<Pass> passes;
     };
-    struct SavedRenderState {
-        D3DRENDERSTATETYPE state;
-        DWORD value;
-    };
-    struct SavedSamplerState {
-        DWORD stage;
-        D3DSAMPLERSTATETYPE state;
-        DWORD value;
-    };
-
     ~Effect() override;
 
     int Node(D3DXHANDLE handle) const;
@@ -117,8 +108,7 @@ private:
     Technique* current_ = nullptr;
     bool begun_ = false;
     int activePass_ = -1;
-    std::vector<SavedRenderState> savedRenderStates_;
-    std::vector<SavedSamplerState> savedSamplerStates_;
+    DeviceStateSaver saved_;  // what Begin found, put back by End
 };
 
 }  // namespace vellmora::d3dx::effect

@@ -94,28 +94,17 @@ HRESULT UploadAtlas(IDirect3DDevice9* device, const RasterizedFont& font, ComPtr
     return atlas->UnlockRect(0);
 }
 
-// Sets the values and remembers the old ones; puts them back when it goes.
+// Sets the text's states and remembers the old ones; puts them back when it goes.
 class StateGuard {
 public:
-    explicit StateGuard(IDirect3DDevice9* device) : device_(device) {
-        for (size_t i = 0; i < kRenderStates.size(); ++i) {
-            device_->GetRenderState(kRenderStates[i].state, &renderStates_[i]);
-            device_->SetRenderState(kRenderStates[i].state, kRenderStates[i].value);
-        }
-        for (size_t i = 0; i < kSamplerStates.size(); ++i) {
-            device_->GetSamplerState(0, kSamplerStates[i].state, &samplerStates_[i]);
-            device_->SetSamplerState(0, kSamplerStates[i].state, kSamplerStates[i].value);
-        }
+    explicit StateGuard(IDirect3DDevice9* device, DeviceStateSaver& saved) : device_(device), saved_(saved) {
+        for (const StateValue& s : kRenderStates) saved_.SetRenderState(s.state, s.value);
+        for (const SamplerValue& s : kSamplerStates) saved_.SetSamplerState(0, s.state, s.value);
         glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
     }
     ~StateGuard() {
         glUseProgram(GLuint(program_));
-        for (size_t i = 0; i < kSamplerStates.size(); ++i) {
-            device_->SetSamplerState(0, kSamplerStates[i].state, samplerStates_[i]);
-        }
-        for (size_t i = 0; i < kRenderStates.size(); ++i) {
-            device_->SetRenderState(kRenderStates[i].state, renderStates_[i]);
-        }
+        saved_.Restore();
         // The device has no getters for these; leave nothing of the font bound.
         device_->SetTexture(0, nullptr);
         device_->SetStreamSource(0, nullptr, 0, 0);
@@ -126,8 +115,7 @@ public:
 
 private:
     IDirect3DDevice9* device_;
-    std::array<DWORD, kRenderStates.size()> renderStates_{};
-    std::array<DWORD, kSamplerStates.size()> samplerStates_{};
+    DeviceStateSaver& saved_;
     GLint program_ = 0;
 };
 
@@ -197,7 +185,7 @@ HRESULT GlyphRenderer::Draw(const std::vector<GlyphQuad>& quads, D3DCOLOR color,
     if (SUCCEEDED(hr)) hr = Fill(quads);
     if (FAILED(hr)) return hr;
 
-    const StateGuard guard(device_);
+    const StateGuard guard(device_, saved_);
     glUseProgram(program_.name());
     glUniform2f(targetSizeLocation_, float(targetWidth), float(targetHeight));
     glUniform4f(colorLocation_, float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,

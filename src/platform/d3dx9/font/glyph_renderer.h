@@ -4,6 +4,7 @@
 // viewport, blend and sampler state as for any draw; the states changed here are put back.
 #pragma once
 
+#include "../state/device_state_saver.h"
 #include "font_rasterizer.h"
 
 #include <com_ptr.h>
@@ -28,7 +29,7 @@ private:
         float x, y, u, v;
     };
 
-    explicit GlyphRenderer(IDirect3DDevice9* device) : device_(device) {}
+    explicit GlyphRenderer(IDirect3DDevice9* device) : device_(device), saved_(device) {}
     HRESULT Reserve(size_t quadCount);
     HRESULT Fill(const std::vector<GlyphQuad>& quads);
 
@@ -39,6 +40,7 @@ private:
     ComPtr<IDirect3DVertexDeclaration9> declaration_;
     ComPtr<IDirect3DVertexBuffer9> vertices_;
     size_t capacityQuads_ = 0;
+    DeviceStateSaver saved_;  // the caller's states while text is drawn
 };
 
 }  // namespace vellmora::d3dx
