@@ -20,7 +20,7 @@ HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& argb, UINT&
 {
     auto* ours = dynamic_cast<Device*>(device);
     if (ours == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("ReadBackBuffer", "not a device of this layer");
     }
     return ours->ReadBack(argb, width, height);
 }

@@ -192,7 +192,8 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
     using namespace vellmora::d3dx::effect;
     if (effect != nullptr) *effect = nullptr;
     if (compilationErrors != nullptr) *compilationErrors = nullptr;
-    if (device == nullptr || srcFile == nullptr || effect == nullptr) return D3DERR_INVALIDCALL;
+    if (device == nullptr || srcFile == nullptr || effect == nullptr)
+        return vellmora::Refuse("D3DXCreateEffectFromFileA", "no device, no file name or no place for the effect");
     return vellmora::Guarded("D3DXCreateEffectFromFileA", [&]() -> HRESULT {
         const std::string path = srcFile;
         std::string text;

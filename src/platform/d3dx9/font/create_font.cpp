@@ -43,7 +43,7 @@ HRESULT CreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT weight
 HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT, BOOL italic, DWORD,
                         DWORD, DWORD quality, DWORD, LPCSTR faceName, ID3DXFont** font) {
     if (font) *font = nullptr;
-    if (!device || !font) return D3DERR_INVALIDCALL;
+    if (!device || !font) return vellmora::Refuse("D3DXCreateFontA", "no device or no place for the font");
     return vellmora::Guarded("D3DXCreateFontA", [&] {
         return vellmora::d3dx::CreateFont(device, height, width, weight, italic, quality, faceName, font);
     });

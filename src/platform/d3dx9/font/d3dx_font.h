@@ -26,6 +26,9 @@ public:
 
 private:
     Font(IDirect3DDevice9* device, RasterizedFont rasterized);
+    // The bodies of DrawTextA and OnResetDevice, which run them under the API guard.
+    INT Draw(LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color);
+    HRESULT Recreate();
 
     ComPtr<IDirect3DDevice9> device_;
     RasterizedFont font_;

@@ -3,6 +3,7 @@
 #include "sphere_geometry.h"
 
 #include <api_guard.h>
+#include <layer_log.h>
 
 #include <cstring>
 
@@ -20,7 +21,8 @@ HRESULT Fill(Buffer* buffer, const void* data, size_t bytes) {
 
 HRESULT CreateSphere(IDirect3DDevice9* device, float radius, UINT slices, UINT stacks, ID3DXMesh** mesh,
                      ID3DXBuffer** adjacency) {
-    if (SphereVertexCount(slices, stacks) > 0xFFFF) return D3DERR_INVALIDCALL;
+    if (SphereVertexCount(slices, stacks) > 0xFFFF)
+        return Refuse("D3DXCreateSphere", "more vertices than 16-bit indices reach");
     const SphereGeometry g = BuildSphere(radius, slices, stacks);
     const auto vertexBytes = static_cast<UINT>(g.vertices.size() * sizeof(SphereVertex));
     const auto indexBytes = static_cast<UINT>(g.indices.size() * sizeof(g.indices[0]));
@@ -61,7 +63,9 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9* device, FLOAT radius, UINT slices, UI
                          ID3DXBuffer** adjacency) {
     if (mesh) *mesh = nullptr;
     if (adjacency) *adjacency = nullptr;
-    if (!device || !mesh || !(radius >= 0.0f) || slices < 2 || stacks < 2) return D3DERR_INVALIDCALL;
+    if (!device || !mesh || !(radius >= 0.0f) || slices < 2 || stacks < 2)
+        return vellmora::Refuse("D3DXCreateSphere",
+                                "no device, no place for the mesh, a negative radius or fewer than 2 slices or stacks");
     return vellmora::Guarded("D3DXCreateSphere", [&] {
         return vellmora::d3dx::CreateSphere(device, radius, slices, stacks, mesh, adjacency);
     });

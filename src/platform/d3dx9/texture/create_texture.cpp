@@ -74,7 +74,7 @@ HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, IDirect3DText
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) {
     if (texture) *texture = nullptr;
-    if (!device || !texture) return D3DERR_INVALIDCALL;
+    if (!device || !texture) return vellmora::Refuse("D3DXCreateTexture", "no device or no place for the texture");
     width = std::max(width, 1u);
     height = std::max(height, 1u);
     const UINT fullChain = vellmora::d3dx::FullMipCount(width, height);
@@ -85,7 +85,8 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, IDirect3DTexture9** texture) {
     if (texture) *texture = nullptr;
-    if (!device || !srcFile || !texture) return D3DERR_INVALIDCALL;
+    if (!device || !srcFile || !texture)
+        return vellmora::Refuse("D3DXCreateTextureFromFileA", "no device, no file name or no place for the texture");
     return vellmora::Guarded("D3DXCreateTextureFromFileA",
                              [&] { return vellmora::d3dx::CreateFromFile(device, srcFile, texture); });
 }
