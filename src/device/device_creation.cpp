@@ -72,7 +72,10 @@ bool InitD3D() {
     if (g_pDirect3D == nullptr) {
         return false;
     }
+    return InitDevice();
+}
 
+bool InitDevice() {
     D3DDISPLAYMODE displayMode{};
     if (FAILED(g_pDirect3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &displayMode))) {
         ReleaseDirect3D();
