@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "d3d9_test_support.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -35,16 +37,14 @@ struct Colour {
 class EffectOnDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        d3d_ = vellmora::d3d9::CreateHeadlessDirect3D9(kSize, kSize);
-        ASSERT_NE(d3d_, nullptr);
-        params_.Windowed = TRUE;
-        params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params_.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params_.EnableAutoDepthStencil = TRUE;
-        params_.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                     &params_, &device_),
-                  D3D_OK);
+        vellmora::d3d9::test::DeviceOptions options;
+        options.width = kSize;
+        options.height = kSize;
+        vellmora::d3d9::test::HeadlessDevice headless(options);
+        ASSERT_NE(headless.device, nullptr);
+        params_ = headless.params;
+        d3d_ = headless.d3d.release();
+        device_ = headless.device.release();
         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
                                               D3DDECL_END()};
         ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration_), D3D_OK);

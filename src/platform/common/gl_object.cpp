@@ -32,7 +32,15 @@ void GlObject::reset() {
         case GlKind::VertexArray: glDeleteVertexArrays(1, &name_); break;
         case GlKind::Sampler: glDeleteSamplers(1, &name_); break;
         case GlKind::Shader: glDeleteShader(name_); break;
-        case GlKind::Program: glDeleteProgram(name_); break;
+        case GlKind::Program: {
+            // A deleted program stays alive while it is in use, and whoever later puts back "the
+            // program that was bound" would bind a dead name: leave nothing bound.
+            GLint current = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+            if (static_cast<GLuint>(current) == name_) glUseProgram(0);
+            glDeleteProgram(name_);
+            break;
+        }
     }
     name_ = 0;
 }
