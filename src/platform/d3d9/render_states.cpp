@@ -3,6 +3,8 @@
 #include "d3d9_util.h"
 #include "log.h"
 
+#include <bit>
+
 namespace vellmora::d3d9 {
 
 bool RenderStates::IsValid(RenderStateValue kind, DWORD value)
@@ -100,11 +102,12 @@ void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) const
     }
 }
 
-void RenderStates::Flush(GlStateCache& gl)
+void RenderStates::Flush(GlStateCache& gl, FrameStatistics& statistics)
 {
     if (dirty_ == 0) {
         return;
     }
+    statistics.renderStateGroupsFlushed += static_cast<std::uint64_t>(std::popcount(dirty_));
     for (unsigned group = 0; group < kRenderStateGroupCount; ++group) {
         if ((dirty_ & (1u << group)) != 0) {
             FlushGroup(static_cast<RenderStateGroup>(group), gl);

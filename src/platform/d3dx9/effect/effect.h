@@ -7,6 +7,7 @@
 #include "parameter_table.h"
 
 #include <com_object.h>
+#include <d3d9_frame_statistics.h>
 #include <d3dx9.h>
 #include <gl_object.h>
 
@@ -99,8 +100,10 @@ private:
     void SaveStates(const Technique& technique, DWORD flags);
     void ApplySamplers();
     void Upload(Pass& pass);
+    void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);
 
     IDirect3DDevice9* device_;
+    vellmora::d3d9::FrameStatistics* statistics_;  // the device's; null for a device of another platform
     ParameterTable table_;
     std::vector<Technique> techniques_;
     std::vector<IDirect3DBaseTexture9*> textures_;  // per node
