@@ -5,15 +5,20 @@
 namespace vellmora {
 namespace {
 
-// The driver's log of a shader (program false) or a program.
-std::string InfoLog(GLuint object, bool program) {
+// Whether a shader's compile (program false) or a program's link succeeded; if not, the
+// driver's log in log.
+bool Succeeded(GLuint object, bool program, std::string& log) {
+    GLint ok = GL_FALSE;
+    program ? glGetProgramiv(object, GL_LINK_STATUS, &ok) : glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return true;
     GLint length = 0;
     program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
     const auto size = static_cast<GLsizei>(text.size());
     program ? glGetProgramInfoLog(object, size, nullptr, text.data())
             : glGetShaderInfoLog(object, size, nullptr, text.data());
-    return text.c_str();
+    log = text.c_str();
+    return false;
 }
 
 GlObject Compile(GLenum stage, const std::string& source, std::string& log) {
@@ -21,12 +26,7 @@ GlObject Compile(GLenum stage, const std::string& source, std::string& log) {
     const char* text = source.c_str();
     glShaderSource(shader.name(), 1, &text, nullptr);
     glCompileShader(shader.name());
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader.name(), GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        log = InfoLog(shader.name(), false);
-        shader.reset();
-    }
+    if (!Succeeded(shader.name(), false, log)) shader.reset();
     return shader;
 }
 
@@ -43,12 +43,7 @@ GlObject CompileAndLinkGlProgram(const std::string& vertexGlsl, const std::strin
     glLinkProgram(program.name());
     glDetachShader(program.name(), vertex.name());
     glDetachShader(program.name(), fragment.name());
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program.name(), GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        log = InfoLog(program.name(), true);
-        program.reset();
-    }
+    if (!Succeeded(program.name(), true, log)) program.reset();
     return program;
 }
 
