@@ -35,18 +35,19 @@ void RenderStates::ResetToDefaults(bool depthBuffer)
 
 HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value)
 {
-    const RenderStateInfo* info = FindRenderState(state);
-    if (info == nullptr) {
+    const std::size_t index = RenderStateIndex(state);
+    if (index == kRenderStateCount) {
         return Refuse("IDirect3DDevice9::SetRenderState", "render state %u is not supported", unsigned(state));
     }
-    if (!IsValid(info->value, value)) {
-        return Refuse("IDirect3DDevice9::SetRenderState", "%s does not take %lu", info->effectName,
+    const RenderStateInfo& info = kRenderStates[index];
+    if (!IsValid(info.value, value)) {
+        return Refuse("IDirect3DDevice9::SetRenderState", "%s does not take %lu", info.effectName,
                       static_cast<unsigned long>(value));
     }
-    DWORD& stored = values_[static_cast<std::size_t>(info - kRenderStates)];
+    DWORD& stored = values_[index];
     if (stored != value) {
         stored = value;
-        dirty_ |= Bit(info->group);
+        dirty_ |= Bit(info.group);
     }
     return D3D_OK;
 }

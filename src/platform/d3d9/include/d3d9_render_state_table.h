@@ -6,7 +6,9 @@
 
 #include <d3d9types.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace vellmora::d3d9 {
@@ -47,22 +49,29 @@ inline constexpr RenderStateInfo kRenderStates[] = {
 };
 constexpr std::size_t kRenderStateCount = sizeof(kRenderStates) / sizeof(kRenderStates[0]);
 
-// The row of a state, or null for a state the layer does not support.
-constexpr const RenderStateInfo* FindRenderState(D3DRENDERSTATETYPE state)
-{
-    for (const RenderStateInfo& info : kRenderStates) {
-        if (info.state == state) {
-            return &info;
-        }
+// The row of each state number, so that finding a state costs no search (SetRenderState is
+// on every draw path); kRenderStateCount for a state without a row.
+inline constexpr auto kRenderStateRows = [] {
+    std::array<std::uint8_t, 256> rows{};
+    rows.fill(static_cast<std::uint8_t>(kRenderStateCount));
+    for (std::size_t i = 0; i < kRenderStateCount; ++i) {
+        rows.at(static_cast<std::size_t>(kRenderStates[i].state)) = static_cast<std::uint8_t>(i);
     }
-    return nullptr;
-}
+    return rows;
+}();
 
 // Its row's position in kRenderStates, for per-state arrays; kRenderStateCount when unsupported.
 constexpr std::size_t RenderStateIndex(D3DRENDERSTATETYPE state)
 {
-    const RenderStateInfo* info = FindRenderState(state);
-    return info != nullptr ? static_cast<std::size_t>(info - kRenderStates) : kRenderStateCount;
+    const auto number = static_cast<std::size_t>(state);
+    return number < kRenderStateRows.size() ? kRenderStateRows[number] : kRenderStateCount;
+}
+
+// The row of a state, or null for a state the layer does not support.
+constexpr const RenderStateInfo* FindRenderState(D3DRENDERSTATETYPE state)
+{
+    const std::size_t index = RenderStateIndex(state);
+    return index < kRenderStateCount ? &kRenderStates[index] : nullptr;
 }
 
 }  // namespace vellmora::d3d9
