@@ -2,6 +2,7 @@
 
 #include <d3d9_gl_checks.h>
 #include <d3d9_gl_interop.h>
+#include <layer_log.h>
 
 #include <algorithm>
 #include <cctype>
@@ -192,7 +193,7 @@ D3DXHANDLE Effect::GetAnnotationByName(D3DXHANDLE object, LPCSTR name) {
 // ---- descriptions ----
 
 HRESULT Effect::GetDesc(D3DXEFFECT_DESC* desc) {
-    if (desc == nullptr) return D3DERR_INVALIDCALL;
+    if (desc == nullptr) return Refuse("ID3DXEffect::GetDesc", "no place for the description");
     *desc = {"Vellmora effect compiler", static_cast<UINT>(table_.TopLevel().size()),
              static_cast<UINT>(techniques_.size()), 0};
     return D3D_OK;
@@ -200,7 +201,8 @@ HRESULT Effect::GetDesc(D3DXEFFECT_DESC* desc) {
 
 HRESULT Effect::GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc) {
     const int node = Node(parameter);
-    if (node < 0 || desc == nullptr) return D3DERR_INVALIDCALL;
+    if (node < 0 || desc == nullptr)
+        return Refuse("ID3DXEffect::GetParameterDesc", "not a parameter, or no place for the description");
     const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
     *desc = {n.name.c_str(),
              n.semantic.empty() ? nullptr : n.semantic.c_str(),
@@ -218,14 +220,16 @@ HRESULT Effect::GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc)
 
 HRESULT Effect::GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc) {
     Technique* t = FindTechnique(technique);
-    if (t == nullptr || desc == nullptr) return D3DERR_INVALIDCALL;
+    if (t == nullptr || desc == nullptr)
+        return Refuse("ID3DXEffect::GetTechniqueDesc", "not a technique, or no place for the description");
     *desc = {t->name.c_str(), static_cast<UINT>(t->passes.size()), static_cast<UINT>(t->annotations.size())};
     return D3D_OK;
 }
 
 HRESULT Effect::GetPassDesc(D3DXHANDLE pass, D3DXPASS_DESC* desc) {
     Pass* p = FindPass(pass);
-    if (p == nullptr || desc == nullptr) return D3DERR_INVALIDCALL;
+    if (p == nullptr || desc == nullptr)
+        return Refuse("ID3DXEffect::GetPassDesc", "not a pass, or no place for the description");
     *desc = {p->name.c_str(), static_cast<UINT>(p->annotations.size())};
     return D3D_OK;
 }
@@ -234,7 +238,7 @@ HRESULT Effect::GetPassDesc(D3DXHANDLE pass, D3DXPASS_DESC* desc) {
 
 HRESULT Effect::SetTechnique(D3DXHANDLE technique) {
     Technique* t = FindTechnique(technique);
-    if (t == nullptr || begun_) return D3DERR_INVALIDCALL;
+    if (t == nullptr || begun_) return Refuse("ID3DXEffect::SetTechnique", "not a technique, or between Begin and End");
     current_ = t;
     return D3D_OK;
 }
@@ -256,7 +260,7 @@ void Effect::SaveStates(const Technique& technique, DWORD flags) {
 }
 
 HRESULT Effect::Begin(UINT* passes, DWORD flags) {
-    if (current_ == nullptr || begun_) return D3DERR_INVALIDCALL;
+    if (current_ == nullptr || begun_) return Refuse("ID3DXEffect::Begin", "no technique, or Begin already called");
     vellmora::d3d9::MakeDeviceCurrent(device_);
     SaveStates(*current_, flags);
     begun_ = true;
@@ -308,7 +312,8 @@ void Effect::Upload(Pass& pass) {
 }
 
 HRESULT Effect::BeginPass(UINT pass) {
-    if (!begun_ || activePass_ >= 0 || pass >= current_->passes.size()) return D3DERR_INVALIDCALL;
+    if (!begun_ || activePass_ >= 0 || pass >= current_->passes.size())
+        return Refuse("ID3DXEffect::BeginPass", "outside Begin and End, inside another pass, or no such pass");
     Pass& p = current_->passes[pass];
     // A state the device refuses fails the pass rather than draw it without that state.
     for (const RenderState& s : p.renderStates) {
@@ -325,7 +330,7 @@ HRESULT Effect::BeginPass(UINT pass) {
 }
 
 HRESULT Effect::CommitChanges() {
-    if (activePass_ < 0) return D3DERR_INVALIDCALL;
+    if (activePass_ < 0) return Refuse("ID3DXEffect::CommitChanges", "outside a pass");
     ApplySamplers();
     Pass& p = current_->passes[static_cast<std::size_t>(activePass_)];
     glUseProgram(p.gl.program.name());
@@ -336,7 +341,7 @@ HRESULT Effect::CommitChanges() {
 }
 
 HRESULT Effect::EndPass() {
-    if (activePass_ < 0) return D3DERR_INVALIDCALL;
+    if (activePass_ < 0) return Refuse("ID3DXEffect::EndPass", "outside a pass");
     activePass_ = -1;
     return D3D_OK;
 }
