@@ -161,7 +161,8 @@ private:
             }
         }
         pass.halfPixel = glGetUniformLocation(program, kHalfPixelUniform);
-        glUseProgram(static_cast<GLuint>(previous));
+        // A program deleted while it was in use is gone once another one is used.
+        glUseProgram(glIsProgram(static_cast<GLuint>(previous)) ? static_cast<GLuint>(previous) : 0u);
     }
 
     const std::string& path_;
