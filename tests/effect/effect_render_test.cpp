@@ -282,6 +282,38 @@ TEST_F(EffectOnDevice, TexturesAndEdgesFollowDirect3D9Conventions) {
     }
 }
 
+// Direct3D 9's top-left rule with pixel centres on integers: a centre on a top or left edge is
+// inside, one on a bottom or right edge is not, so a quad [x0, x1) x [y0, y1) in pixels lights
+// exactly those pixels.
+TEST_F(EffectOnDevice, QuadsOnIntegerEdgesLightExactlyTheirPixels) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const struct {
+        const char* what;
+        int left, top, right, bottom;
+    } cases[] = {
+        {"one pixel", 7, 3, 8, 4},
+        {"the last row", 0, kSize - 1, kSize, kSize},
+        {"a full-height column", 5, 0, 6, kSize},
+        {"the first row", 0, 0, kSize, 1},
+        {"the last column", kSize - 1, 0, kSize, kSize},
+        {"a block", 2, 4, 6, 9},
+    };
+    auto clipX = [](int x) { return static_cast<float>(x) / (kSize / 2.0f) - 1.0f; };
+    auto clipY = [](int y) { return 1.0f - static_cast<float>(y) / (kSize / 2.0f); };
+    for (const auto& c : cases) {
+        MakeQuad(clipX(c.left), clipY(c.top), clipX(c.right), clipY(c.bottom));
+        const std::vector<DWORD> pixels = DrawAll("InitialValue");
+        ASSERT_EQ(pixels.size(), kSize * kSize);
+        for (int y = 0; y < static_cast<int>(kSize); ++y) {
+            for (int x = 0; x < static_cast<int>(kSize); ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                EXPECT_EQ((pixels[static_cast<std::size_t>(y) * kSize + x] & 0xFFFFFF) != 0, inside)
+                    << c.what << ": pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(EffectOnDevice, TwoPassAdditiveTechniqueRendersTheSum) {
     ASSERT_NE(Load("values.fx"), nullptr);
     const D3DXVECTOR4 first(0.25f, 0.5f, 0.0f, 1.0f);
@@ -332,7 +364,6 @@ TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     EXPECT_LT(effect_->SetFloat(nullptr, 1.0f), 0);
     EXPECT_LT(effect_->SetMatrix("material", nullptr), 0);
     EXPECT_LT(effect_->SetFloat("material", 1.0f), 0);  // a structure is no scalar
-    EXPECT_LT(effect_->SetValue("firstColour", four, 20), 0);
     // The failed calls changed nothing.
     float colour[4] = {};
     ASSERT_EQ(effect_->GetValue("initialColour", colour, 16), D3D_OK);
@@ -340,6 +371,73 @@ TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     LPCSTR uiName = nullptr;
     ASSERT_EQ(effect_->GetString(effect_->GetAnnotationByName("probeMatrix", "UIName"), &uiName), D3D_OK);
     EXPECT_STREQ(uiName, "Probe matrix");
+}
+
+// SetValue as D3DX has it: fewer bytes than the parameter holds fail and change nothing, more
+// are accepted and only the parameter's own bytes are taken.
+TEST_F(EffectOnDevice, SetValueRefusesTooFewBytesAndTakesTheParametersSizeOfMore) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const struct {
+        const char* what;
+        const char* name;
+        UINT bytes;
+    } cases[] = {
+        {"scalar", "material.shininess", 4},  {"vector", "firstColour", 16},
+        {"matrix", "probeMatrix", 64},        {"array of structures", "lights", 3 * 32},
+        {"structure", "material", 9 * 4},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> before(c.bytes / 4 + 4, -1.0f), value(c.bytes / 4 + 4), back(c.bytes / 4 + 4, 0.0f);
+        for (std::size_t i = 0; i < value.size(); ++i) value[i] = 0.125f * static_cast<float>(i + 1);
+        ASSERT_EQ(effect_->SetValue(c.name, before.data(), c.bytes), D3D_OK) << c.what;
+
+        EXPECT_EQ(effect_->SetValue(c.name, value.data(), c.bytes - 4), D3DERR_INVALIDCALL) << c.what;
+        ASSERT_EQ(effect_->GetValue(c.name, back.data(), c.bytes), D3D_OK) << c.what;
+        EXPECT_EQ(back[0], -1.0f) << c.what << ": a refused value was written";
+
+        EXPECT_EQ(effect_->SetValue(c.name, value.data(), c.bytes + 16), D3D_OK) << c.what;
+        ASSERT_EQ(effect_->GetValue(c.name, back.data(), c.bytes + 16), D3D_OK) << c.what;
+        for (std::size_t i = 0; i < c.bytes / 4; ++i) EXPECT_EQ(back[i], value[i]) << c.what << " float " << i;
+        for (std::size_t i = c.bytes / 4; i < back.size(); ++i) {
+            EXPECT_EQ(back[i], 0.0f) << c.what << ": GetValue wrote past the parameter at float " << i;
+        }
+    }
+    // The bytes after the vector did not spill into the parameter declared after it.
+    float second[4] = {};
+    ASSERT_EQ(effect_->GetValue("secondColour", second, sizeof(second)), D3D_OK);
+    EXPECT_EQ(second[0], 0.0f);
+}
+
+// SetFloat sets scalars only: on a vector it fails and leaves the value as it was.
+TEST_F(EffectOnDevice, SetFloatOnAVectorFailsAndChangesNothing) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const D3DXHANDLE firstPos = effect_->GetParameterByName(effect_->GetParameterElement("lights", 0), "pos");
+    const D3DXHANDLE vectors[] = {"probeOffset", firstPos, "probeVector"};
+    for (const D3DXHANDLE vector : vectors) {
+        D3DXVECTOR4 before;
+        ASSERT_EQ(effect_->GetVector(vector, &before), D3D_OK);
+        EXPECT_EQ(effect_->SetFloat(vector, 9.0f), D3DERR_INVALIDCALL);
+        D3DXVECTOR4 after;
+        ASSERT_EQ(effect_->GetVector(vector, &after), D3D_OK);
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(effect_->SetFloat("probeMatrix", 9.0f), D3DERR_INVALIDCALL);
+    EXPECT_EQ(effect_->SetFloat("material.shininess", 9.0f), D3D_OK);
+    FLOAT shininess = 0;
+    ASSERT_EQ(effect_->GetFloat("material.shininess", &shininess), D3D_OK);
+    EXPECT_EQ(shininess, 9.0f);
+}
+
+TEST_F(EffectOnDevice, EndWithoutBeginSucceeds) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    EXPECT_EQ(effect_->End(), D3D_OK);
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(effect_->End(), D3D_OK);
+    EXPECT_EQ(effect_->End(), D3D_OK);  // a second End is one without a Begin
+    // The effect still begins afterwards.
+    EXPECT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(effect_->End(), D3D_OK);
 }
 
 // Serves every #include from memory and counts what it opened and closed.

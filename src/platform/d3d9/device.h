@@ -91,6 +91,9 @@ private:
     // after every operation, so that whoever draws with GL directly draws into it.
     void BindBackBuffer();
     bool PrepareDraw(INT& firstVertex);
+    // Shows the last presented picture again, if the back buffer still holds it and the
+    // window has the size it was shown at; nothing is drawn.
+    void RepaintPresentedFrame();
     void FlushTextures();
 
     // Declared first: released last, after every GL object below.
@@ -114,6 +117,10 @@ private:
 
     Cooperation cooperation_ = Cooperation::Ready;
     bool inScene_ = false;
+    // Set by a Present into the window, cleared by anything that changes the back buffer.
+    bool presentedFrameKept_ = false;
+    UINT presentedWidth_ = 0;
+    UINT presentedHeight_ = 0;
     std::uint64_t lastSerial_ = 0;
 };
 

@@ -86,6 +86,7 @@ bool Device::PrepareDraw(INT& firstVertex)
     if (!MakeCurrent()) {
         return false;
     }
+    presentedFrameKept_ = false;
     if (vertexInputDirty_) {
         if (!vertexArrays_.Bind(*declaration_, streams_, gl_, firstVertexShift_)) {
             return false;
@@ -168,6 +169,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
     }
+    presentedFrameKept_ = presentedFrameKept_ && (flags & D3DCLEAR_TARGET) == 0;
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         float rgba[4];
