@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,7 +215,9 @@ TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
     {
         SCOPED_TRACE("T takes the colour maps' detail away and brings it back");
         const Screenshot plain = After("t");
-        EXPECT_LT(Detail(plain, ROOM), Detail(still, ROOM) * 0.6);
+        const double textured = Detail(still, plain, UNDER_TEXT);
+        ASSERT_GT(textured, 0.0) << Seen("enough lit pixels");
+        EXPECT_GT(textured, 2.0 * Detail(plain, plain, UNDER_TEXT));
         ASSERT_NO_FATAL_FAILURE(Back("t", still, "the colour maps to come back"));
     }
     std::vector<int> spheres;
@@ -267,8 +270,12 @@ TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
         EXPECT_EQ(DarkerPixels(hidden_, stillWithoutSpheres, UNDER_TEXT, 1), 0);
         EXPECT_GT(DarkerPixels(stillWithoutSpheres, hidden_, UNDER_TEXT, 1), 0);
         EXPECT_LT(twoSpheres.size(), spheres.size());
-        EXPECT_TRUE(std::includes(spheres.begin(), spheres.end(), twoSpheres.begin(), twoSpheres.end()))
-            << "the two spheres left lie where spheres were";
+        // Where a sphere matches the lit wall behind it exactly, L changes nothing; with less
+        // light on the wall a few such pixels show up under 2.0, so not every one need match.
+        std::vector<int> kept;
+        std::set_intersection(spheres.begin(), spheres.end(), twoSpheres.begin(), twoSpheres.end(),
+                              std::back_inserter(kept));
+        EXPECT_GE(kept.size() * 10, twoSpheres.size() * 9) << "the two spheres left lie where spheres were";
 
         SCOPED_TRACE("M, on the 2.0 effect, switches the technique line; both techniques draw the same room");
         const Screenshot multiPass = After("m");

@@ -284,15 +284,18 @@ double MeanLuminance(const Screenshot& shot, const Area& a) {
     return sum / ((a.right - a.left) * (a.bottom - a.top));
 }
 
-double Detail(const Screenshot& shot, const Area& a) {
+double Detail(const Screenshot& shot, const Screenshot& litIn, const Area& a) {
     double sum = 0;
+    int n = 0;
     for (int y = a.top; y < a.bottom; ++y)
         for (int x = a.left + 1; x < a.right; ++x) {
+            if (Luminance(litIn.At(x, y)) <= 24 || Luminance(litIn.At(x - 1, y)) <= 24) continue;
             const double l = Luminance(shot.At(x, y));
             const double r = Luminance(shot.At(x - 1, y));
             sum += std::fabs(l - r) / (l + r + 8.0);
+            ++n;
         }
-    return sum / ((a.right - a.left - 1) * (a.bottom - a.top));
+    return n < 1000 ? -1.0 : sum / n;
 }
 
 double Difference(const Screenshot& one, const Screenshot& other, const Area& a) {

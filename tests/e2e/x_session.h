@@ -83,8 +83,10 @@ struct Area {
 };
 double MeanLuminance(const Screenshot& shot, const Area& area);
 // Mean relative luminance difference of horizontal neighbours: the detail of the colour maps,
-// which the smooth falloff of the lighting hardly adds to.
-double Detail(const Screenshot& shot, const Area& area);
+// which the smooth falloff of the lighting hardly adds to. Only over the pixels that are lit
+// (luminance above 24) in litIn, so that dark parts of the room do not dilute it; -1 when
+// fewer than 1000 are.
+double Detail(const Screenshot& shot, const Screenshot& litIn, const Area& area);
 // Mean absolute luminance difference between two shots over the area.
 double Difference(const Screenshot& a, const Screenshot& b, const Area& area);
 // Pixels of the text's yellow.

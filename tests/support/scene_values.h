@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 #include "scene/scene_state.h"
 
@@ -28,39 +29,43 @@ struct SceneValues {
     // The values the globals hold now.
     static SceneValues Current() {
         SceneValues v{};
-        std::copy(std::begin(g_lights), std::end(g_lights), std::begin(v.lights));
-        v.numLights = g_numLights;
-        std::copy(std::begin(g_globalAmbient), std::end(g_globalAmbient), std::begin(v.globalAmbient));
-        v.wallMaterial = g_wallMaterial;
-        v.floorCeilingMaterial = g_floorCeilingMaterial;
-        v.animateLights = g_animateLights;
-        v.renderLights = g_renderLights;
-        v.displayHelp = g_displayHelp;
-        v.enableMultiPassLighting = g_enableMultiPassLighting;
-        v.disableColorMapTextures = g_disableColorMapTextures;
-        v.enableVerticalSync = g_enableVerticalSync;
-        v.isFullScreen = g_isFullScreen;
-        v.hasFocus = g_hasFocus;
-        v.supportsShaderModel30 = g_supportsShaderModel30;
+        v.Pair([](auto& mine, const auto& global) { Copy(global, mine); });
         return v;
     }
 
     // Puts these values into the globals.
     void Restore() const {
-        std::copy(std::begin(lights), std::end(lights), std::begin(g_lights));
-        g_numLights = numLights;
-        std::copy(std::begin(globalAmbient), std::end(globalAmbient), std::begin(g_globalAmbient));
-        g_wallMaterial = wallMaterial;
-        g_floorCeilingMaterial = floorCeilingMaterial;
-        g_animateLights = animateLights;
-        g_renderLights = renderLights;
-        g_displayHelp = displayHelp;
-        g_enableMultiPassLighting = enableMultiPassLighting;
-        g_disableColorMapTextures = disableColorMapTextures;
-        g_enableVerticalSync = enableVerticalSync;
-        g_isFullScreen = isFullScreen;
-        g_hasFocus = hasFocus;
-        g_supportsShaderModel30 = supportsShaderModel30;
+        SceneValues copy = *this;
+        copy.Pair([](const auto& mine, auto& global) { Copy(mine, global); });
+    }
+
+private:
+    // Calls visit(member, global) for every member and the global it stands for.
+    template <class Visit>
+    void Pair(Visit visit) {
+        visit(lights, g_lights);
+        visit(numLights, g_numLights);
+        visit(globalAmbient, g_globalAmbient);
+        visit(wallMaterial, g_wallMaterial);
+        visit(floorCeilingMaterial, g_floorCeilingMaterial);
+        visit(animateLights, g_animateLights);
+        visit(renderLights, g_renderLights);
+        visit(displayHelp, g_displayHelp);
+        visit(enableMultiPassLighting, g_enableMultiPassLighting);
+        visit(disableColorMapTextures, g_disableColorMapTextures);
+        visit(enableVerticalSync, g_enableVerticalSync);
+        visit(isFullScreen, g_isFullScreen);
+        visit(hasFocus, g_hasFocus);
+        visit(supportsShaderModel30, g_supportsShaderModel30);
+    }
+
+    template <class T>
+    static void Copy(const T& from, T& to) {
+        if constexpr (std::is_array_v<T>) {
+            std::copy(std::begin(from), std::end(from), std::begin(to));
+        } else {
+            to = from;
+        }
     }
 };
 
