@@ -38,8 +38,6 @@ const Area TEXT_BELOW_FPS{CLIENT_X, CLIENT_Y + 17, CLIENT_X + 260, CLIENT_Y + 12
 const Area BELOW_STATUS_TEXT{CLIENT_X, CLIENT_Y + 140, CLIENT_X + 260, CLIENT_Y + 240};
 const Area CLIENT{CLIENT_X, CLIENT_Y, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
 
-// Where only the help text reaches: the band under the status text, at the text's origin.
-Area HelpBand(int originX, int originY) { return {originX, originY + 140, originX + 260, originY + 240}; }
 // The frame rate line, the one part of a frozen frame that changes by itself.
 const Area FPS_LINE{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 17};
 // The help text's column; H changes nothing outside it.
@@ -108,8 +106,8 @@ protected:
 
     // Types H twice behind whatever was typed before, and waits for the help to appear and go:
     // the frame without it was drawn after every earlier key took effect.
-    bool Settle(int originX = CLIENT_X, int originY = CLIENT_Y) {
-        const Area band = HelpBand(originX, originY);
+    bool Settle() {
+        const Area& band = BELOW_STATUS_TEXT;  // only the help reaches there
         const int before = YellowPixels(TakeScreenshot(), band);
         Key("h");
         if (!Await("the help text", [&](const Screenshot& s) { return YellowPixels(s, band) > before + 400; })) {
