@@ -27,6 +27,7 @@ float3 cameraPos;
 float4 globalAmbient;
 
 int numLights;
+// One element per light of the program (MAX_LIGHTS in src/scene/scene_state.h).
 PointLight lights[8];
 Material material;
 

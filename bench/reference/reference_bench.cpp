@@ -30,6 +30,7 @@
 #include <d3d9_gl_interop.h>
 
 #include "allocation_counter.h"
+#include "app/app_window.h"
 #include "camera/orbit_camera.h"
 #include "device/device_globals.h"
 #include "headless_program.h"

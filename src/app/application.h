@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-// The main window; set once, when CreateAppWindow returns.
-extern HWND g_hWnd;
+#include "app/app_window.h"
 
 // 0 after a normal run (the WM_QUIT code), 1 after a start-up failure or when the benchmark
 // mode could not write its CSV file.

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "app/application.h"
-#include "camera/orbit_camera.h"
+#include "app/app_window.h"
+#include "device/device_creation.h"
 #include "device/device_globals.h"
 #include "device/device_reset.h"
 #include "scene/scene_state.h"
@@ -11,10 +11,6 @@
 namespace {
 
 constexpr UINT FRAME_CHANGE_FLAGS = SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED | SWP_SHOWWINDOW;
-
-UINT PresentationInterval() {
-    return g_enableVerticalSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "camera/orbit_camera.h"
 
+#include "app/app_window.h"
+
 const D3DXVECTOR3 WORLD_XAXIS(1.0f, 0.0f, 0.0f);
 const D3DXVECTOR3 WORLD_YAXIS(0.0f, 1.0f, 0.0f);
 

@@ -5,6 +5,8 @@
 #include <d3dx9math.h>
 #include <windows.h>
 
+#include "scene/scene_state.h"
+
 enum MouseMode {
     MOUSE_MODE_NONE = 0,
     MOUSE_MODE_TRACK = 1,
@@ -23,8 +25,6 @@ constexpr float CAMERA_DOLLY_SPEED = 1.0f;
 constexpr float CAMERA_WHEEL_DOLLY_SPEED = 0.25f;
 constexpr float CAMERA_ORBIT_SPEED = 0.3f;
 constexpr float CAMERA_PITCH_LIMIT = 90.0f;
-// pi / 180 as a float.
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
 extern const D3DXVECTOR3 WORLD_XAXIS;
 extern const D3DXVECTOR3 WORLD_YAXIS;
@@ -41,10 +41,6 @@ extern D3DXVECTOR3 g_cameraPos;
 extern D3DXMATRIX g_viewMatrix;
 extern D3DXMATRIX g_projMatrix;
 extern D3DXMATRIX g_viewProjMatrix;
-
-// The client size in pixels, kept by the window procedure.
-extern int g_windowWidth;
-extern int g_windowHeight;
 
 // Acts on the button, move and wheel messages; ignores every other message.
 void ProcessMouseInput(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

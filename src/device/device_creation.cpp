@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/application.h"
+#include "app/app_window.h"
 #include "device/device_globals.h"
 #include "scene/scene_state.h"
 
@@ -63,12 +63,19 @@ void ChooseBestMSAAMode(D3DFORMAT backBufferFormat, D3DFORMAT depthStencilFormat
     g_msaaSamples = 1;
 }
 
+UINT PresentationInterval() {
+    return g_enableVerticalSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+}
+
 bool InitD3D() {
     g_pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (g_pDirect3D == nullptr) {
         return false;
     }
+    return InitDevice();
+}
 
+bool InitDevice() {
     D3DDISPLAYMODE displayMode{};
     if (FAILED(g_pDirect3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &displayMode))) {
         ReleaseDirect3D();
@@ -87,7 +94,7 @@ bool InitD3D() {
     g_params.AutoDepthStencilFormat = D3DFMT_D24S8;
     g_params.Flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
     g_params.FullScreen_RefreshRateInHz = 0;
-    g_params.PresentationInterval = g_enableVerticalSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+    g_params.PresentationInterval = PresentationInterval();
 
     if (FAILED(g_pDirect3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_hWnd,
                                          D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, &g_params,

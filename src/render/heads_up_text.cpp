@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/application.h"
+#include "app/app_window.h"
 #include "device/device_globals.h"
 #include "render/content_objects.h"
 #include "scene/frame_update.h"

@@ -10,7 +10,6 @@ RandomValueSource randomSource = nullptr;
 
 double NextRandomFraction() { return NextRandomValue() / static_cast<double>(RANDOM_VALUE_MAX); }
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float LIGHT_ELEVATION = 3.141592654f / 4.0f;
 
 void Bounce(float coordinate, float max, float min, float& velocity) {

@@ -21,6 +21,10 @@ struct Material {
     float shininess;
 };
 
+// pi / 180 as a float.
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
+// The Shader Model 3.0 effect's "lights" array has this size too; a content test compares them.
 constexpr int MAX_LIGHTS = 8;
 constexpr int SM30_NUM_LIGHTS = 8;
 constexpr int SM20_NUM_LIGHTS = 2;

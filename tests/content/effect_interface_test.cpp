@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effect_techniques.h"
 #include "room_renderer.h"
 
 namespace vellmora::content_tests {
@@ -60,16 +61,18 @@ std::vector<EffectContract> Contracts() {
                                                            {"globalAmbient", FLOAT4}};
     auto withLightCount = blinnPhong;
     withLightCount.emplace("numLights", INT1);
+    // The techniques are the program tests' record, so that their stand-in effects are checked
+    // against the real files here.
+    const auto passes = [](const fakes::TechniquePasses& techniques) {
+        return std::map<std::string, UINT>(techniques.begin(), techniques.end());
+    };
     return {
         {"Shaders/ambient.fx",
-         {{"AmbientLighting", 1}},
+         passes(fakes::AMBIENT_TECHNIQUES),
          {{"worldViewProjectionMatrix", MATRIX}, {"ambientIntensity", FLOAT1}, {"ambientColor", FLOAT4}},
          0},
-        {"Shaders/blinn_phong_sm20.fx",
-         {{"PerPixelPointLightingSinglePass", 1}, {"PerPixelPointLightingMultiPass", 2}},
-         blinnPhong,
-         2},
-        {"Shaders/blinn_phong_sm30.fx", {{"PerPixelPointLighting", 1}}, withLightCount, 8},
+        {"Shaders/blinn_phong_sm20.fx", passes(fakes::SM20_TECHNIQUES), blinnPhong, 2},
+        {"Shaders/blinn_phong_sm30.fx", passes(fakes::SM30_TECHNIQUES), withLightCount, 8},
     };
 }
 

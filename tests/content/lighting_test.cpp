@@ -196,6 +196,32 @@ TEST_F(Lighting, Sm30LightsExactlyNumLightsLights) {
     EXPECT_EQ(CountAbove(Render(shot), 0), 0) << "no light, no global ambient: black";
 }
 
+// The program's light count and the Shader Model 3.0 effect's "lights" array are changed
+// together; a change on one side only fails here and says which.
+TEST_F(Lighting, Sm30EffectHasAndLightsOneElementPerProgramLight) {
+    D3DXPARAMETER_DESC desc{};
+    ASSERT_EQ(sm30_->GetParameterDesc(sm30_->GetParameterByName(nullptr, "lights"), &desc), D3D_OK);
+    ASSERT_EQ(desc.Elements, static_cast<UINT>(MAX_LIGHTS))
+        << "Content/Shaders/blinn_phong_sm30.fx declares lights[" << desc.Elements
+        << "] but src/scene/scene_state.h has MAX_LIGHTS = " << MAX_LIGHTS << ": change both";
+
+    // Only the last element lights, so a loop that stops early leaves the wall black.
+    const float white[4] = {1, 1, 1, 1};
+    Shot shot;
+    shot.effect = sm30_;
+    shot.technique = SM30;
+    shot.view = View::Wall;
+    shot.material = g_wallMaterial;
+    shot.texture = renderer_->WhiteTexture();
+    for (int i = 0; i < MAX_LIGHTS; ++i) {
+        shot.lights.push_back(MakeLight({0, 0, 120}, white, i + 1 == MAX_LIGHTS ? 60.0f : 0.0f));
+    }
+    shot.numLights = MAX_LIGHTS;
+    EXPECT_GT(CountAbove(Render(shot), 30), 100)
+        << "light " << MAX_LIGHTS - 1 << " does not reach the wall: the light loop of "
+        << "Content/Shaders/blinn_phong_sm30.fx ends before the last element of lights";
+}
+
 TEST_F(Lighting, ALightNearAWallLightsTheNearestTexelsMostAndNothingBeyondItsRadius) {
     const D3DXVECTOR3 lightPos{20, 0, 118};  // 10 units in front of the wall at z = 128
     const float radius = 40;

@@ -2,7 +2,9 @@
 // defaults and Reset, on headless devices.
 #include "d3d9_test_support.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vellmora::d3d9::test {
 namespace {
@@ -259,6 +261,23 @@ TEST(D3d9Device, StatesRoundTripAndRejectBadValues)
     // Failed sets leave the old value.
     ASSERT_EQ(h.device->GetRenderState(D3DRS_CULLMODE, &value), D3D_OK);
     EXPECT_EQ(value, DWORD{D3DCULL_CCW});
+}
+
+TEST(D3d9Device, RefusedCallsSayWhyWhenAsked)
+{
+    HeadlessDevice h;
+    ASSERT_TRUE(h.device);
+    setenv("VELLMORA_LOG_REFUSED", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(h.device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(3), 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(h.device->SetRenderState(D3DRS_CULLMODE, 0), D3DERR_INVALIDCALL);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("VELLMORA_LOG_REFUSED");
+    EXPECT_NE(said.find("IDirect3DDevice9::SetRenderState: refused: render state 3 is not supported\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("IDirect3DDevice9::SetRenderState: refused: CullMode does not take 0\n"), std::string::npos)
+        << said;
 }
 
 TEST(D3d9Device, ResetResizesKeepsManagedContentsAndRestoresDefaults)

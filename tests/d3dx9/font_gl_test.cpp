@@ -67,7 +67,7 @@ Ink FindInk(const Picture& p, D3DCOLOR background) {
     for (UINT y = 0; y < p.height; ++y) {
         bool rowLit = false;
         for (UINT x = 0; x < p.width; ++x) {
-            if ((p.At(x, y) & 0xFFFFFF) == (background & 0xFFFFFF)) continue;
+            if ((p.at(x, y) & 0xFFFFFF) == (background & 0xFFFFFF)) continue;
             rowLit = true;
             ++ink.pixels;
             ink.left = std::min(ink.left, int(x));
@@ -136,7 +136,7 @@ TEST_F(FontOnDevice, BlendsTheColourOverTheScene) {
         if (std::abs(r - 128) <= 2) ++blended;
     }
     EXPECT_GT(blended, 10);  // fully covered pixels: half red, half blue
-    EXPECT_EQ(p.At(0, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(p.at(0, 0) & 0xFFFFFF, 0x0000FFu);
 }
 
 // The horizontal start of the ink, for comparing tab stops.

@@ -1,30 +1,17 @@
-// A headless Direct3D 9 device for the D3DX tests, and the pixels it drew.
+// The Direct3D layer tests' headless device as a fixture for the D3DX tests, and the pixels it
+// drew.
 #pragma once
 
 #include <d3d9.h>
-#include <d3d9_headless.h>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
+#include "d3d9_test_support.h"
 
 namespace vellmora::d3dx::test {
 
-struct Releaser {
-    void operator()(IUnknown* object) const {
-        if (object) object->Release();
-    }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
-
-// The back buffer read back: 0xAARRGGBB, rows top to bottom.
-struct Picture {
-    UINT width = 0, height = 0;
-    std::vector<DWORD> argb;
-    DWORD At(UINT x, UINT y) const { return argb.at(size_t(y) * width + x); }
-};
+using vellmora::d3d9::test::Picture;
+using vellmora::d3d9::test::Ref;
 
 class HeadlessDeviceTest : public testing::Test {
 protected:

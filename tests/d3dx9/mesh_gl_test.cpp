@@ -159,7 +159,7 @@ TEST_F(SphereMesh, DrawSubsetDrawsTheFrontHemisphereAsADisc) {
         for (UINT x = 0; x < p.width; ++x) {
             const float dx = (x + 0.5f - cx) / (p.width / 4.0f), dy = (y + 0.5f - cy) / (p.height / 4.0f);
             const float d = std::sqrt(dx * dx + dy * dy);
-            const bool lit = (p.At(x, y) & 0x00FF00) != 0;
+            const bool lit = (p.at(x, y) & 0x00FF00) != 0;
             if (d < 0.9f && lit) ++inside;
             if (d < 0.9f && !lit) ADD_FAILURE() << "hole at " << x << "," << y;
             if (d > 1.1f && lit) ++outside;
@@ -168,7 +168,7 @@ TEST_F(SphereMesh, DrawSubsetDrawsTheFrontHemisphereAsADisc) {
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
     // Back faces are culled: the centre shows the hemisphere facing the viewer.
-    EXPECT_GT(int((p.At(p.width / 2, p.height / 2) >> 16) & 0xFF), 240);
+    EXPECT_GT(int((p.at(p.width / 2, p.height / 2) >> 16) & 0xFF), 240);
 }
 
 }  // namespace

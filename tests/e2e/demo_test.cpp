@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -32,32 +38,146 @@ const Area TEXT_BELOW_FPS{CLIENT_X, CLIENT_Y + 17, CLIENT_X + 260, CLIENT_Y + 12
 const Area BELOW_STATUS_TEXT{CLIENT_X, CLIENT_Y + 140, CLIENT_X + 260, CLIENT_Y + 240};
 const Area CLIENT{CLIENT_X, CLIENT_Y, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
 
+// The frame rate line, the one part of a frozen frame that changes by itself.
+const Area FPS_LINE{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 17};
+// The help text's column; H changes nothing outside it.
+const Area TEXT_COLUMN{CLIENT_X, CLIENT_Y, CLIENT_X + 560, CLIENT_Y + 260};
+
+// The eight lights' colours, as the spheres show them.
+constexpr unsigned char LIGHT_COLOURS[8][3] = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                               {255, 255, 0},   {0, 255, 255}, {255, 0, 255}, {100, 149, 237}};
+
+bool LightColoured(const unsigned char* p) {
+    for (const auto& c : LIGHT_COLOURS) {
+        if (std::abs(p[0] - c[0]) <= 8 && std::abs(p[1] - c[1]) <= 8 && std::abs(p[2] - c[2]) <= 8) return true;
+    }
+    return false;
+}
+
 class DemoTest : public ::testing::Test {
 protected:
-    // Starts the demo from the repository root and waits for its window and first frames.
+    // Starts the demo from the repository root and waits for its window at its place and for
+    // its first frame (the text drawn).
     void Launch() {
         demo_ = std::make_unique<Demo>(SourceDir());
         window_ = WaitForWindow("Vellmora Demo");
-        ASSERT_NE(window_, 0u) << demo_->Stderr();
-        WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
+        ASSERT_NE(window_, 0u) << Seen("the main window");
+        const Geometry at = WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
+        ASSERT_EQ(at.width, CLIENT_W) << Seen("the window's size");
         XDo("windowactivate --sync " + std::to_string(window_));
-        Pause(1500);
+        ASSERT_TRUE(Await("the first frame's text", [](const Screenshot& s) { return YellowPixels(s, TEXT) > 400; }));
     }
-    void Key(const std::string& keys, int settleMs = 400) {
-        ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " --delay 30 " + keys))
-            << "demo " << (demo_->Running() ? "running" : "ended") << "; its stderr: " << demo_->Stderr();
-        Pause(settleMs);
+
+    void Key(const std::string& keys) {
+        ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " --delay 30 " + keys)) << Seen("xdotool key");
     }
+
+    // Screenshots until one satisfies done, which then is last_. Fails the test, saying what
+    // was seen, when none does in time.
+    bool Await(const std::string& what, const std::function<bool(const Screenshot&)>& done,
+               int seconds = kEventSeconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do {
+            last_ = TakeScreenshot();
+            if (last_.width == 1920 && last_.height == 1080 && done(last_)) return true;
+            Pause(50);
+        } while (std::chrono::steady_clock::now() < deadline);
+        ADD_FAILURE() << "waited " << seconds << " s for " << what << "; " << Seen(what);
+        return false;
+    }
+
+    // What a failure message shows: the demo's state and stderr, the windows, and where the
+    // last screenshot and the reference frame were saved.
+    std::string Seen(const std::string& what) {
+        std::string text = "while waiting for " + what + ": the demo ";
+        if (demo_ == nullptr) {
+            text += "was not started";
+        } else if (const std::optional<int> status = demo_->WaitForExit(0)) {
+            text += "has ended with status " + std::to_string(*status);
+        } else {
+            text += "runs";
+        }
+        text += "\nits stderr:\n" + (demo_ != nullptr ? demo_->Stderr() : std::string()) + "\nwindows:\n" + WindowList();
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (last_.width > 0) text += "last screenshot: " + SaveScreenshot(last_, name + "-last") + "\n";
+        if (still_.width > 0) text += "frozen reference: " + SaveScreenshot(still_, name + "-reference") + "\n";
+        return text;
+    }
+
+    // Types H twice behind whatever was typed before, and waits for the help to appear and go:
+    // the frame without it was drawn after every earlier key took effect.
+    bool Settle() {
+        const Area& band = BELOW_STATUS_TEXT;  // only the help reaches there
+        const int before = YellowPixels(TakeScreenshot(), band);
+        Key("h");
+        if (!Await("the help text", [&](const Screenshot& s) { return YellowPixels(s, band) > before + 400; })) {
+            return false;
+        }
+        const int shown = YellowPixels(last_, band);
+        Key("h");
+        return Await("the help text to go", [&](const Screenshot& s) { return YellowPixels(s, band) < shown - 400; });
+    }
+
+    // Waits for the lights to reach the walls, then stops them: the frame after that is the
+    // reference every key is compared with.
+    void Freeze() {
+        ASSERT_TRUE(Await("the lights to reach the walls", [](const Screenshot& s) {
+            return MeanLuminance(s, UNDER_TEXT) > 5.0;
+        }));
+        Key("space");
+        ASSERT_TRUE(Settle());
+        still_ = last_;
+        // Frozen: a later frame is the same picture, but for the frame rate.
+        ASSERT_TRUE(Await("a second frozen frame", [&](const Screenshot& s) { return Identical(s, still_); }));
+    }
+
+    // Types keys and returns the first frame drawn after all of them took effect.
+    Screenshot After(const std::string& keys) {
+        Key(keys);
+        EXPECT_TRUE(Settle());
+        return last_;
+    }
+
+    // Types keys that undo what a case did, and waits for the picture to come back exactly.
+    void Back(const std::string& keys, const Screenshot& expected, const std::string& what) {
+        Key(keys);
+        ASSERT_TRUE(Await(what, [&](const Screenshot& s) { return Identical(s, expected); }));
+    }
+
+    static bool Identical(const Screenshot& a, const Screenshot& b) {
+        return DifferingPixels(a, b, CLIENT, FPS_LINE) == 0;
+    }
+
+    // The spheres of the frozen frame, found exactly: the pixels that L changes.
+    std::vector<int> SpherePixels(const Screenshot& frozen) {
+        const Screenshot hidden = After("l");
+        std::vector<int> pixels;
+        for (int y = CLIENT.top; y < CLIENT.bottom; ++y)
+            for (int x = CLIENT.left; x < CLIENT.right; ++x)
+                if (std::memcmp(frozen.At(x, y), hidden.At(x, y), 3) != 0) pixels.push_back(y * frozen.width + x);
+        hidden_ = hidden;
+        Back("l", frozen, "the spheres to come back");
+        return pixels;
+    }
+
+    // The demo built for the tests checks for GL errors and reports them on stderr.
     // The next test must not find this demo's window while the server is still removing it.
     void TearDown() override {
+        if (demo_ != nullptr) {
+            EXPECT_EQ(demo_->Stderr().find("GL error"), std::string::npos) << demo_->Stderr();
+        }
         demo_.reset();
-        for (int i = 0; i < 100 && !WindowsTitled("Vellmora Demo").empty(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEventSeconds);
+        while (!WindowsTitled("Vellmora Demo").empty() && std::chrono::steady_clock::now() < deadline) {
             Pause(100);
         }
     }
 
     std::unique_ptr<Demo> demo_;
     unsigned long window_ = 0;
+    Screenshot last_;    // the last screenshot Await took
+    Screenshot still_;   // the frozen reference frame
+    Screenshot hidden_;  // the frozen frame without its spheres, after SpherePixels
 };
 
 TEST_F(DemoTest, WindowIsTitledAndItsClientAreaIsHalfTheScreenCentred) {
@@ -72,83 +192,106 @@ TEST_F(DemoTest, WindowIsTitledAndItsClientAreaIsHalfTheScreenCentred) {
 
 TEST_F(DemoTest, FirstFramesShowTheLitRoomAndTheStatusText) {
     Launch();
-    const Screenshot shot = TakeScreenshot();
-    ASSERT_EQ(shot.width, 1920);
-    // The lights fly from the centre at random, so the whole room is judged, not one wall.
-    EXPECT_GT(MeanLuminance(shot, UNDER_TEXT), 5.0);
-    EXPECT_GT(YellowPixels(shot, TEXT), 400);
-    EXPECT_GT(SpherePixels(shot, CLIENT), 20);
-    Pause(1000);
-    EXPECT_EQ(YellowPixels(shot, TakeScreenshot(), BELOW_STATUS_TEXT), 0);
+    const Screenshot first = last_;
+    EXPECT_GT(YellowPixels(first, TEXT), 400);
+    ASSERT_TRUE(Await("the lights to move", [&](const Screenshot& s) { return DifferingPixels(s, first, ROOM) > 0; }));
+    // They start at the centre, out of the walls' reach, and fly at random: the whole room is
+    // judged, not one wall (Freeze waits for it to be lit).
+    ASSERT_NO_FATAL_FAILURE(Freeze());
+    const std::vector<int> spheres = SpherePixels(still_);
+    EXPECT_GT(spheres.size(), 20u) << Seen("spheres");
+    // Only the help reaches below the status text; the yellow light's sphere is hidden here.
+    EXPECT_EQ(YellowPixels(hidden_, BELOW_STATUS_TEXT), 0) << Seen("no text below the status");
 }
 
 TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
     Launch();
-    // SPACE: the lights stop, so two pictures in a row agree in the room; before, they differ.
-    const Screenshot moving1 = TakeScreenshot();
-    Pause(300);
-    const Screenshot moving2 = TakeScreenshot();
-    EXPECT_GT(Difference(moving1, moving2, UNDER_TEXT), 0.5);
-    Key("space", 600);
-    const Screenshot still1 = TakeScreenshot();
-    Pause(300);
-    const Screenshot still2 = TakeScreenshot();
-    EXPECT_LT(Difference(still1, still2, UNDER_TEXT), 0.2);
+    ASSERT_NO_FATAL_FAILURE(Freeze());
+    const Screenshot still = still_;
+    const double brightness = MeanLuminance(still, UNDER_TEXT);
 
-    // + widens the lights' reach and brightens the room; - narrows it again.
-    const double base = MeanLuminance(still2, UNDER_TEXT);
-    Key("plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus", 600);
-    const Screenshot wider = TakeScreenshot();
-    EXPECT_GT(MeanLuminance(wider, UNDER_TEXT), base + 1.0);
-    EXPECT_GT(Difference(still2, wider, TEXT_BELOW_FPS), 0.02);  // "Light radius: 120"
-    Key("minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus "
-        "minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus minus "
-        "minus minus minus minus minus minus",
-        600);
-    const Screenshot narrower = TakeScreenshot();
-    EXPECT_LT(MeanLuminance(narrower, UNDER_TEXT), base - 1.0);
-
-    // A wide reach lights every surface, whatever places the lights stopped at.
-    std::string wide;
-    for (int i = 0; i < 100; ++i) {
-        wide += " plus";
+    {
+        SCOPED_TRACE("T takes the colour maps' detail away and brings it back");
+        const Screenshot plain = After("t");
+        const double textured = Detail(still, plain, UNDER_TEXT);
+        ASSERT_GT(textured, 0.0) << Seen("enough lit pixels");
+        EXPECT_GT(textured, 2.0 * Detail(plain, plain, UNDER_TEXT));
+        ASSERT_NO_FATAL_FAILURE(Back("t", still, "the colour maps to come back"));
     }
-    Key(wide, 800);
+    std::vector<int> spheres;
+    Screenshot stillWithoutSpheres;
+    {
+        SCOPED_TRACE("L hides exactly the spheres and shows them again");
+        spheres = SpherePixels(still);
+        stillWithoutSpheres = hidden_;
+        EXPECT_GT(spheres.size(), 20u) << Seen("spheres");
+        std::size_t coloured = 0;
+        for (int at : spheres) coloured += LightColoured(&still.rgb[static_cast<std::size_t>(at) * 3]) ? 1 : 0;
+        EXPECT_GT(coloured * 2, spheres.size()) << "most pixels L hides show a light's own colour";
+    }
+    {
+        SCOPED_TRACE("+ widens the lights' reach: nothing gets darker, the room brighter, the radius line changes");
+        const std::string plus20 = "plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus plus "
+                                   "plus plus plus";
+        const std::string minus20 = "minus minus minus minus minus minus minus minus minus minus minus minus minus "
+                                    "minus minus minus minus minus minus minus";
+        const int many = (UNDER_TEXT.right - UNDER_TEXT.left) * (UNDER_TEXT.bottom - UNDER_TEXT.top) / 20;
+        const Screenshot wider = After(plus20);
+        EXPECT_GT(MeanLuminance(wider, UNDER_TEXT), brightness);
+        EXPECT_EQ(DarkerPixels(still, wider, UNDER_TEXT, 1), 0);
+        EXPECT_GT(DarkerPixels(wider, still, UNDER_TEXT, 1), many);
+        EXPECT_GT(YellowDifference(still, wider, TEXT_BELOW_FPS), 6) << "the radius line: 100 to 120";
+        ASSERT_NO_FATAL_FAILURE(Back(minus20, still, "the radius to be 100 again"));
+        SCOPED_TRACE("- narrows it: nothing gets brighter, the room darker");
+        const Screenshot narrower = After(minus20);
+        EXPECT_LT(MeanLuminance(narrower, UNDER_TEXT), brightness);
+        EXPECT_EQ(DarkerPixels(narrower, still, UNDER_TEXT, 1), 0);
+        EXPECT_GT(DarkerPixels(still, narrower, UNDER_TEXT, 1), many);
+        ASSERT_NO_FATAL_FAILURE(Back(plus20, still, "the radius to be 100 again"));
+    }
+    {
+        SCOPED_TRACE("H shows the help in the text's place and hides it again");
+        Key("h");
+        ASSERT_TRUE(Await("the help text", [&](const Screenshot& s) {
+            return YellowPixels(s, BELOW_STATUS_TEXT) > YellowPixels(still, BELOW_STATUS_TEXT) + 400;
+        }));
+        EXPECT_EQ(DifferingPixels(still, last_, CLIENT, TEXT_COLUMN), 0) << "H changed more than the text";
+        ASSERT_NO_FATAL_FAILURE(Back("h", still, "the help text to go"));
+    }
+    {
+        SCOPED_TRACE("S switches to the two-light effect: its text, six lights and their spheres go");
+        const Screenshot sm20 = After("s");
+        EXPECT_GT(YellowDifference(still, sm20, TEXT_BELOW_FPS), 6) << "the shader model line: 3.0 to 2.0";
+        const std::vector<int> twoSpheres = SpherePixels(sm20);
+        EXPECT_GT(twoSpheres.size(), 0u);
+        // Without the spheres: the light of six lights is gone, and none is added anywhere.
+        EXPECT_EQ(DarkerPixels(hidden_, stillWithoutSpheres, UNDER_TEXT, 1), 0);
+        EXPECT_GT(DarkerPixels(stillWithoutSpheres, hidden_, UNDER_TEXT, 1), 0);
+        EXPECT_LT(twoSpheres.size(), spheres.size());
+        // Where a sphere matches the lit wall behind it exactly, L changes nothing; with less
+        // light on the wall a few such pixels show up under 2.0, so not every one need match.
+        std::vector<int> kept;
+        std::set_intersection(spheres.begin(), spheres.end(), twoSpheres.begin(), twoSpheres.end(),
+                              std::back_inserter(kept));
+        EXPECT_GE(kept.size() * 10, twoSpheres.size() * 9) << "the two spheres left lie where spheres were";
 
-    // T takes the colour maps away: less surface detail; T again brings them back.
-    const double detail = Detail(TakeScreenshot(), ROOM);
-    Key("t");
-    EXPECT_LT(Detail(TakeScreenshot(), ROOM), detail * 0.6);
-    Key("t");
-
-    // L hides the spheres.
-    const int spheres = SpherePixels(TakeScreenshot(), CLIENT);
-    Key("l");
-    EXPECT_LT(SpherePixels(TakeScreenshot(), CLIENT), spheres / 2);
-    Key("l");
-
-    // H: the help text reaches below the status text; H again hides it. The lights stand
-    // still, so the band under the status text looks as it did before.
-    const int yellowWithoutHelp = YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT);
-    Key("h");
-    EXPECT_GT(YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT), yellowWithoutHelp + 400);
-    Key("h");
-    EXPECT_EQ(YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT), yellowWithoutHelp);
-
-    // S switches to the two-light effect: the text changes and six spheres go.
-    const Screenshot sm30 = TakeScreenshot();
-    Key("s", 600);
-    const Screenshot sm20 = TakeScreenshot();
-    EXPECT_GT(Difference(sm30, sm20, TEXT_BELOW_FPS), 0.02);
-    EXPECT_LT(SpherePixels(sm20, CLIENT), SpherePixels(sm30, CLIENT));
-    // M, on the 2.0 effect, switches the technique line.
-    Key("m", 600);
-    EXPECT_GT(Difference(sm20, TakeScreenshot(), TEXT_BELOW_FPS), 0.02);
+        SCOPED_TRACE("M, on the 2.0 effect, switches the technique line; both techniques draw the same room");
+        const Screenshot multiPass = After("m");
+        EXPECT_GT(YellowDifference(sm20, multiPass, TEXT_BELOW_FPS), 30) << "the technique line";
+        EXPECT_LE(MaxChannelDifference(sm20, multiPass, ROOM), 2);
+        ASSERT_NO_FATAL_FAILURE(Back("m", sm20, "single-pass lighting again"));
+        ASSERT_NO_FATAL_FAILURE(Back("s", still, "the 3.0 effect again"));
+    }
+    {
+        SCOPED_TRACE("SPACE starts the lights again");
+        Key("space");
+        ASSERT_TRUE(Await("the lights to move", [&](const Screenshot& s) { return DifferingPixels(s, still, ROOM) > 0; }));
+    }
 }
 
 TEST_F(DemoTest, DragsAndTheWheelMoveTheCamera) {
     Launch();
-    Key("space", 600);
+    ASSERT_NO_FATAL_FAILURE(Freeze());
     const std::string centre = std::to_string(CLIENT_X + CLIENT_W / 2) + " " + std::to_string(CLIENT_Y + CLIENT_H / 2);
     const std::string moved = std::to_string(CLIENT_X + CLIENT_W / 2 + 60) + " " + std::to_string(CLIENT_Y + CLIENT_H / 2 + 40);
     const struct {
@@ -160,16 +303,16 @@ TEST_F(DemoTest, DragsAndTheWheelMoveTheCamera) {
         {"middle drag dollies", "mousemove " + centre + " mousedown 2 mousemove " + moved + " mouseup 2"},
         {"wheel dollies", "mousemove " + centre + " click --repeat 5 5"},
     };
+    Screenshot before = still_;
     for (const auto& g : gestures) {
         SCOPED_TRACE(g.name);
-        const Screenshot before = TakeScreenshot();
         ASSERT_TRUE(XDo("mousemove " + centre));
-        Pause(100);
-        // Each step separately, with time for the window to see the motion in between.
-        std::string steps = g.gesture;
-        ASSERT_TRUE(XDo(steps));
-        Pause(600);
-        EXPECT_GT(Difference(before, TakeScreenshot(), ROOM), 1.0);
+        ASSERT_TRUE(XDo(g.gesture));
+        // The lights stand still: whatever changed in the room, the camera moved.
+        ASSERT_TRUE(Settle());
+        EXPECT_GT(DifferingPixels(before, last_, ROOM), (ROOM.right - ROOM.left) * (ROOM.bottom - ROOM.top) / 10)
+            << Seen(g.name);
+        before = last_;
     }
 }
 
@@ -195,22 +338,22 @@ double DifferenceAtHalfSize(const Screenshot& window, const Screenshot& full, co
 
 TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
     Launch();
-    Key("space", 600);  // the lights hold still, so the three pictures can be compared
-    const Screenshot windowed = TakeScreenshot();
+    ASSERT_NO_FATAL_FAILURE(Freeze());  // the lights hold still, so the three pictures can be compared
+    const Screenshot windowed = still_;
     const Geometry frame = FrameGeometry(window_);
 
-    Key("alt+Return", 1500);
+    Key("alt+Return");
     const Geometry full = WaitForGeometry(window_, 0, 0, 1920, 1080);
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
     EXPECT_EQ(full.width, 1920);
     EXPECT_EQ(full.height, 1080);
-    const Screenshot fullShot = TakeScreenshot();
-    EXPECT_GT(YellowPixels(fullShot, {0, 0, 260, 125}), 400);
     // The same room at twice the size: the back buffer took the screen's size.
-    EXPECT_LT(DifferenceAtHalfSize(windowed, fullShot, ROOM), 3.0);
+    ASSERT_TRUE(Await("the room at twice the size", [&](const Screenshot& s) {
+        return YellowPixels(s, {0, 0, 260, 125}) > 400 && DifferenceAtHalfSize(windowed, s, ROOM) < 3.0;
+    }));
 
-    Key("alt+Return", 1500);
+    Key("alt+Return");
     const Geometry back = WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
     EXPECT_EQ(back.x, CLIENT_X);
     EXPECT_EQ(back.y, CLIENT_Y);
@@ -222,41 +365,44 @@ TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
     EXPECT_EQ(frameBack.width, frame.width);
     EXPECT_EQ(frameBack.height, frame.height);
     // The same picture as before: the back buffer is the client size again, not the outer size.
-    const Screenshot windowShot = TakeScreenshot();
-    EXPECT_LT(Difference(windowed, windowShot, ROOM), 1.0);
-    EXPECT_GT(YellowPixels(windowShot, TEXT), 400);
+    ASSERT_TRUE(Await("the windowed picture again", [&](const Screenshot& s) {
+        return YellowPixels(s, TEXT) > 400 && Difference(windowed, s, ROOM) < 1.0;
+    }));
 }
 
 TEST_F(DemoTest, MinimisedWhileFullScreenItStopsAndRestoredItDrawsAgain) {
     Launch();
-    Key("alt+Return", 1500);
+    Key("alt+Return");
     WaitForGeometry(window_, 0, 0, 1920, 1080);
+    const Area corner{0, 0, 260, 125};
+    ASSERT_TRUE(Await("the full-screen text", [&](const Screenshot& s) { return YellowPixels(s, corner) > 400; }));
     ASSERT_TRUE(XDo("windowminimize --sync " + std::to_string(window_)));
-    Pause(1000);
-    EXPECT_FALSE(WindowGeometry(window_).viewable);
-    const Screenshot hidden1 = TakeScreenshot();
-    Pause(500);
-    const Screenshot hidden2 = TakeScreenshot();
+    ASSERT_TRUE(WaitForViewable(window_, false)) << Seen("the window to be unmapped");
     // Nothing of ours is on the screen and nothing changes on it.
-    EXPECT_EQ(YellowPixels(hidden1, {0, 0, 260, 125}), 0);
-    EXPECT_LT(Difference(hidden1, hidden2, {0, 0, 1920, 1080}), 0.01);
+    ASSERT_TRUE(Await("the text to leave the screen", [&](const Screenshot& s) { return YellowPixels(s, corner) == 0; }));
+    const Screenshot hidden = last_;
+    Pause(500);
+    EXPECT_EQ(DifferingPixels(hidden, TakeScreenshot(), {0, 0, 1920, 1080}), 0);
     EXPECT_TRUE(demo_->Running());
 
     ASSERT_TRUE(XDo("windowactivate --sync " + std::to_string(window_)));
-    Pause(2000);
-    EXPECT_TRUE(WindowGeometry(window_).viewable);
-    const Screenshot again1 = TakeScreenshot();
-    Pause(300);
-    const Screenshot again2 = TakeScreenshot();
-    EXPECT_GT(YellowPixels(again1, {0, 0, 260, 125}), 400);
-    EXPECT_GT(Difference(again1, again2, {0, 0, 1920, 1080}), 0.05);  // frames keep coming
+    ASSERT_TRUE(WaitForViewable(window_, true)) << Seen("the window to be mapped again");
+    ASSERT_TRUE(Await("the full-screen text again", [&](const Screenshot& s) { return YellowPixels(s, corner) > 400; }));
+    const Screenshot again = last_;
+    // Frames keep coming: the lights fly on.
+    ASSERT_TRUE(Await("a later frame", [&](const Screenshot& s) {
+        return DifferingPixels(again, s, {0, 0, 1920, 1080}, {0, 0, 260, 20}) > 0;
+    }));
 }
 
 TEST_F(DemoTest, EscapeEndsTheProcessWithStatusZero) {
     Launch();
     // Not checked: the window may be gone before xdotool sends the key's release.
     XDo("key --window " + std::to_string(window_) + " Escape");
-    EXPECT_EQ(demo_->WaitForExit(30), std::optional<int>(0)) << demo_->Stderr();
+    EXPECT_EQ(demo_->WaitForExit(kEventSeconds), std::optional<int>(0)) << Seen("the process to end");
+    // A release that never came leaves Escape held in the server, whose auto-repeat would
+    // then close the next test's demo.
+    XDo("keyup Escape");
 }
 
 TEST_F(DemoTest, CloseButtonEndsTheProcessWithStatusZero) {
@@ -268,14 +414,14 @@ TEST_F(DemoTest, CloseButtonEndsTheProcessWithStatusZero) {
     const int x = client.x + client.width - titleHeight / 2;
     const int y = frame.y + titleHeight / 2;
     ASSERT_TRUE(XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
-    EXPECT_EQ(demo_->WaitForExit(30), std::optional<int>(0)) << demo_->Stderr();
+    EXPECT_EQ(demo_->WaitForExit(kEventSeconds), std::optional<int>(0)) << Seen("the process to end");
 }
 
 TEST(NoDisplay, EndsWithStatusOneAndSaysWhyOnStderr) {
     // SDL would fall back to an invisible driver; that must count as no display too. A desktop
     // session has XDG_RUNTIME_DIR, without which libwayland adds a line of its own.
     Demo demo(SourceDir(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", fs::temp_directory_path().string()}});
-    EXPECT_EQ(demo.WaitForExit(30), std::optional<int>(1));
+    EXPECT_EQ(demo.WaitForExit(kEventSeconds), std::optional<int>(1));
     const std::string err = demo.Stderr();
     EXPECT_EQ(err.rfind("Vellmora Demo: the main window could not be created", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
@@ -304,12 +450,19 @@ TEST_P(BrokenContentTest, ShowsOneErrorBoxAndEndsWithStatusOne) {
     }
 
     Demo demo(dir.string());
-    const unsigned long dialog = WaitForWindow("Error");
-    ASSERT_NE(dialog, 0u) << demo.Stderr();
-    EXPECT_EQ(WindowsTitled("Error").size(), 1u);
-    EXPECT_EQ(WaitForWindow("Vellmora Demo", 0), 0u);
+    // The message is written to stderr before the dialog is up; the dialog is what is awaited,
+    // for as long as the process lives.
+    unsigned long dialog = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEventSeconds);
+    while (dialog == 0 && demo.Running() && std::chrono::steady_clock::now() < deadline) {
+        dialog = WaitForWindow("Error", 1);
+    }
+    ASSERT_NE(dialog, 0u) << "no \"Error\" dialog; the demo " << (demo.Running() ? "runs" : "has ended")
+                          << "\nits stderr:\n" << demo.Stderr() << "\nwindows:\n" << WindowList();
+    EXPECT_EQ(WindowsTitled("Error").size(), 1u) << WindowList();
+    EXPECT_FALSE(AnyWindowShown("Vellmora Demo")) << WindowList();
     ASSERT_TRUE(XDo("windowactivate --sync " + std::to_string(dialog) + " key Return"));
-    EXPECT_EQ(demo.WaitForExit(30), std::optional<int>(1));
+    EXPECT_EQ(demo.WaitForExit(kEventSeconds), std::optional<int>(1)) << demo.Stderr();
 
     const std::string printed = demo.Stderr();
     const std::string head = "Error: Application initialization failed!\n\n";

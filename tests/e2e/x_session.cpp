@@ -3,9 +3,11 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -75,6 +77,9 @@ int Field(const std::string& text, const std::string& label) {
 double Luminance(const unsigned char* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
 
 bool IsYellow(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; }
+
+// The inside of a glyph: the text's colour exactly.
+bool IsTextYellow(const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 0; }
 
 }  // namespace
 
@@ -157,6 +162,26 @@ std::vector<unsigned long> WindowsTitled(const std::string& title) {
     return found;
 }
 
+bool AnyWindowShown(const std::string& title) {
+    for (unsigned long window : WindowsTitled(title)) {
+        if (WindowGeometry(window).viewable) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string WindowList() {
+    std::string named;
+    std::istringstream tree(Run("xwininfo -root -tree 2>/dev/null"));
+    for (std::string line; std::getline(tree, line);) {
+        if (line.find('"') != std::string::npos) {
+            named += line + "\n";
+        }
+    }
+    return named;
+}
+
 unsigned long WaitForWindow(const std::string& title, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -207,6 +232,17 @@ Geometry WaitForGeometry(unsigned long window, int x, int y, int width, int heig
     return g;
 }
 
+bool WaitForViewable(unsigned long window, bool viewable, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (WindowGeometry(window).viewable != viewable) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Pause(100);
+    }
+    return true;
+}
+
 bool XDo(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
@@ -231,6 +267,16 @@ Screenshot TakeScreenshot() {
     return shot;
 }
 
+std::string SaveScreenshot(const Screenshot& shot, const std::string& name) {
+    const std::string dir = "/tmp/vellmora-e2e-shots-" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0755);
+    const std::string path = dir + "/" + name + ".ppm";
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    return path;
+}
+
 double MeanLuminance(const Screenshot& shot, const Area& a) {
     double sum = 0;
     for (int y = a.top; y < a.bottom; ++y)
@@ -238,15 +284,18 @@ double MeanLuminance(const Screenshot& shot, const Area& a) {
     return sum / ((a.right - a.left) * (a.bottom - a.top));
 }
 
-double Detail(const Screenshot& shot, const Area& a) {
+double Detail(const Screenshot& shot, const Screenshot& litIn, const Area& a) {
     double sum = 0;
+    int n = 0;
     for (int y = a.top; y < a.bottom; ++y)
         for (int x = a.left + 1; x < a.right; ++x) {
+            if (Luminance(litIn.At(x, y)) <= 24 || Luminance(litIn.At(x - 1, y)) <= 24) continue;
             const double l = Luminance(shot.At(x, y));
             const double r = Luminance(shot.At(x - 1, y));
             sum += std::fabs(l - r) / (l + r + 8.0);
+            ++n;
         }
-    return sum / ((a.right - a.left - 1) * (a.bottom - a.top));
+    return n < 1000 ? -1.0 : sum / n;
 }
 
 double Difference(const Screenshot& one, const Screenshot& other, const Area& a) {
@@ -263,28 +312,40 @@ int YellowPixels(const Screenshot& shot, const Area& a) {
     return n;
 }
 
-int YellowPixels(const Screenshot& first, const Screenshot& second, const Area& a) {
+int YellowDifference(const Screenshot& one, const Screenshot& other, const Area& a) {
     int n = 0;
     for (int y = a.top; y < a.bottom; ++y)
-        for (int x = a.left; x < a.right; ++x) n += IsYellow(first.At(x, y)) && IsYellow(second.At(x, y)) ? 1 : 0;
+        for (int x = a.left; x < a.right; ++x) n += IsTextYellow(one.At(x, y)) != IsTextYellow(other.At(x, y)) ? 1 : 0;
     return n;
 }
 
-int SpherePixels(const Screenshot& shot, const Area& a) {
+int DifferingPixels(const Screenshot& one, const Screenshot& other, const Area& a, const Area& excluded) {
     int n = 0;
     for (int y = a.top; y < a.bottom; ++y)
         for (int x = a.left; x < a.right; ++x) {
-            const unsigned char* p = shot.At(x, y);
-            bool saturated = true;
-            int on = 0;
-            for (int c = 0; c < 3; ++c) {
-                saturated = saturated && (p[c] < 12 || p[c] > 243);
-                on += p[c] > 243 ? 1 : 0;
-            }
-            const bool yellow = p[0] > 243 && p[1] > 243 && p[2] < 12;
-            n += saturated && on > 0 && !yellow ? 1 : 0;
+            const bool left = x >= excluded.left && x < excluded.right && y >= excluded.top && y < excluded.bottom;
+            n += !left && std::memcmp(one.At(x, y), other.At(x, y), 3) != 0 ? 1 : 0;
         }
     return n;
+}
+
+int DarkerPixels(const Screenshot& before, const Screenshot& after, const Area& a, int tolerance) {
+    int n = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) {
+            bool darker = false;
+            for (int c = 0; c < 3; ++c) darker = darker || after.At(x, y)[c] + tolerance < before.At(x, y)[c];
+            n += darker ? 1 : 0;
+        }
+    return n;
+}
+
+int MaxChannelDifference(const Screenshot& one, const Screenshot& other, const Area& a) {
+    int most = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x)
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(one.At(x, y)[c] - other.At(x, y)[c]));
+    return most;
 }
 
 }  // namespace vellmora::e2e

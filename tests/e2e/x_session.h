@@ -39,10 +39,18 @@ private:
     std::optional<int> status_;
 };
 
+// How long a test waits for something to happen: long enough for a 2-core machine whose
+// every core is busy. Waits end as soon as the awaited thing is seen.
+constexpr int kEventSeconds = 120;
+
 // Top-level windows whose _NET_WM_NAME is title.
 std::vector<unsigned long> WindowsTitled(const std::string& title);
-// Waits for one such window; 0 when none appeared in time.
-unsigned long WaitForWindow(const std::string& title, int seconds = 30);
+// Waits for one such window to be mapped; 0 when none was in time.
+unsigned long WaitForWindow(const std::string& title, int seconds = kEventSeconds);
+// Whether any window of that title is mapped now.
+bool AnyWindowShown(const std::string& title);
+// The named windows of the session, one per line, as xwininfo lists them: for failure messages.
+std::string WindowList();
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -53,7 +61,9 @@ Geometry WindowGeometry(unsigned long window);
 // The window manager's frame around a client window (_NET_FRAME_EXTENTS added to its geometry).
 Geometry FrameGeometry(unsigned long window);
 // Waits until the client window has this geometry; the last one seen.
-Geometry WaitForGeometry(unsigned long window, int x, int y, int width, int height, int seconds = 15);
+Geometry WaitForGeometry(unsigned long window, int x, int y, int width, int height, int seconds = kEventSeconds);
+// Waits until the window's map state is viewable (or not); whether it got there in time.
+bool WaitForViewable(unsigned long window, bool viewable, int seconds = kEventSeconds);
 
 // Runs an xdotool command line (without "xdotool"); false when it failed.
 bool XDo(const std::string& arguments);
@@ -65,23 +75,30 @@ struct Screenshot {
     const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 };
 Screenshot TakeScreenshot();
+// Writes the shot as a PPM file named name in a folder of this test run; returns its path.
+std::string SaveScreenshot(const Screenshot& shot, const std::string& name);
 
 struct Area {
     int left, top, right, bottom;
 };
 double MeanLuminance(const Screenshot& shot, const Area& area);
 // Mean relative luminance difference of horizontal neighbours: the detail of the colour maps,
-// which the smooth falloff of the lighting hardly adds to.
-double Detail(const Screenshot& shot, const Area& area);
+// which the smooth falloff of the lighting hardly adds to. Only over the pixels that are lit
+// (luminance above 24) in litIn, so that dark parts of the room do not dilute it; -1 when
+// fewer than 1000 are.
+double Detail(const Screenshot& shot, const Screenshot& litIn, const Area& area);
 // Mean absolute luminance difference between two shots over the area.
 double Difference(const Screenshot& a, const Screenshot& b, const Area& area);
 // Pixels of the text's yellow.
 int YellowPixels(const Screenshot& shot, const Area& area);
-// Pixels of the text's yellow in both shots: the text stays, while the yellow light's sphere
-// flies on between shots taken a second apart.
-int YellowPixels(const Screenshot& first, const Screenshot& second, const Area& area);
-// Pixels of a fully saturated light colour (each channel near 0 or near 255, not black or
-// yellow), as the spheres are drawn.
-int SpherePixels(const Screenshot& shot, const Area& area);
+// Pixels of the area that are exactly the text's yellow in one shot and not in the other: where
+// the text changed (and, rarely, a lit surface behind it).
+int YellowDifference(const Screenshot& a, const Screenshot& b, const Area& area);
+// Pixels of the area that differ at all between the shots, leaving out the excluded area.
+int DifferingPixels(const Screenshot& a, const Screenshot& b, const Area& area, const Area& excluded = {0, 0, 0, 0});
+// Pixels of the area darker in after than in before by more than tolerance in some channel.
+int DarkerPixels(const Screenshot& before, const Screenshot& after, const Area& area, int tolerance);
+// The largest difference of one channel of one pixel over the area.
+int MaxChannelDifference(const Screenshot& a, const Screenshot& b, const Area& area);
 
 }  // namespace vellmora::e2e

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gl_error_check.h"
+#include "d3d9_test_support.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -34,17 +34,14 @@ struct Colour {
 class EffectOnDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        d3d_ = vellmora::d3d9::CreateHeadlessDirect3D9(kSize, kSize);
-        ASSERT_NE(d3d_, nullptr);
-        params_.Windowed = TRUE;
-        params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params_.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params_.EnableAutoDepthStencil = TRUE;
-        params_.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                     &params_, &device_),
-                  D3D_OK);
-        vellmora::test::FailOnGlErrors(device_);
+        vellmora::d3d9::test::DeviceOptions options;
+        options.width = kSize;
+        options.height = kSize;
+        vellmora::d3d9::test::HeadlessDevice headless(options);
+        ASSERT_NE(headless.device, nullptr);
+        params_ = headless.params;
+        d3d_ = headless.d3d.release();
+        device_ = headless.device.release();
         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
                                               D3DDECL_END()};
         ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration_), D3D_OK);
@@ -419,6 +416,18 @@ TEST_F(EffectOnDevice, NamesPathsAndReusedNameBuffersFindTheirOwnParameters) {
     EXPECT_EQ(read, first);
     ASSERT_EQ(effect_->GetVector("secondColour", &read), D3D_OK);
     EXPECT_EQ(read, other);
+}
+
+TEST_F(EffectOnDevice, PassWithAStateTheDeviceRefusesFailsAndLeavesTheStateAlone) {
+    ASSERT_NE(Load("refused_state.fx"), nullptr);
+    ASSERT_EQ(effect_->SetTechnique("RefusedCullMode"), D3D_OK);
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(effect_->BeginPass(0), D3DERR_INVALIDCALL);
+    DWORD cull = 0;
+    device_->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_NONE));
+    EXPECT_EQ(effect_->End(), D3D_OK);
 }
 
 TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {

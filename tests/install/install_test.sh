@@ -99,7 +99,7 @@ start_from_root() {
   echo "started from /, showed a ${geometry} window, ended with status 0 on ESC"
 }
 
-# The figure after a label on the report's line, e.g. Figure "median" "${line}".
+# The figure after a label on a line of the report, e.g. figure median "${line}".
 figure() {
   sed -E "s/.*$1 ([0-9.]+).*/\1/" <<<"$2"
 }
@@ -119,7 +119,7 @@ benchmark() {
   frames=$(sed -nE 's/^frames drawn: ([0-9]+)$/\1/p' <<<"${report}")
   times=$(grep -E '^frame time \(ms\): mean [0-9.]+, median [0-9.]+, 1% worst [0-9.]+, best [0-9.]+$' <<<"${report}")
   fps=$(sed -nE 's/^frames per second: ([0-9.]+)$/\1/p' <<<"${report}")
-  [ -n "${frames}" ] && [ "${frames}" -gt 0 ] || fail "no frame count"
+  [ "${frames:-0}" -gt 0 ] || fail "no frame count"
   [ -n "${times}" ] || fail "no frame times"
   [ -n "${fps}" ] || fail "no frame rate"
   awk -v n="${frames}" -v mean="$(figure mean "${times}")" -v median="$(figure median "${times}")" \

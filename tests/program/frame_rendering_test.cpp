@@ -226,7 +226,7 @@ TEST_F(FrameRenderingTest, FailedBeginPassSkipsThatPassOnlyAndEndStillFollows) {
     g_numLights = 2;
     g_renderLights = false;
     g_enableMultiPassLighting = true;
-    counting.FailOccurrence("BeginPass", 2);  // the walls' second pass
+    counting.FailOccurrence("BeginPass", 1);  // the walls' first pass
     MarkTrace();
     RenderFrame();
     std::vector<std::string> walls;
@@ -237,10 +237,10 @@ TEST_F(FrameRenderingTest, FailedBeginPassSkipsThatPassOnlyAndEndStillFollows) {
             walls.push_back(call);
         }
     }
-    EXPECT_EQ(walls, (std::vector<std::string>{"sm20.BeginPass 0", "device.DrawPrimitive 0 8", "sm20.EndPass",
-                                               "sm20.BeginPass 1", "sm20.BeginPass 2", "device.DrawPrimitive 0 8",
+    EXPECT_EQ(walls, (std::vector<std::string>{"sm20.BeginPass 0", "sm20.BeginPass 1", "device.DrawPrimitive 0 8",
                                                "sm20.EndPass"}));
-    EXPECT_EQ(FakeD3D().CallsOf("DrawPrimitive").size(), 2u + 3u + 3u);
+    // Walls, ceiling and floor: every pass draws but the one that failed.
+    EXPECT_EQ(FakeD3D().CallsOf("DrawPrimitive").size(), 3u * MULTI_PASS_PASSES - 1u);
     EXPECT_EQ(sm20_->CallsOf("End").size(), 3u);
     g_pBlinnPhongEffectSM20 = sm20_.get();
 }

@@ -12,6 +12,7 @@
 #include "render/content_objects.h"
 #include "render/heads_up_text.h"
 #include "scene/scene_state.h"
+#include "scene_values.h"
 
 namespace vellmora::test {
 
@@ -19,27 +20,10 @@ namespace {
 
 const std::vector<std::string> LIGHT_MEMBERS{"pos", "ambient", "diffuse", "specular", "radius"};
 
-// The values the process starts with, captured by the first set-up, before any test ran.
-struct StartValues {
-    PointLight lights[MAX_LIGHTS];
-    StartValues() { std::copy(std::begin(g_lights), std::end(g_lights), std::begin(lights)); }
-};
-const StartValues& Start() {
-    static const StartValues values;
-    return values;
-}
-
+// The scene's values as the process started with them (the first set-up captures them, before
+// any test ran); the program's other globals as before start-up.
 void ResetProgramState() {
-    std::copy(std::begin(Start().lights), std::end(Start().lights), std::begin(g_lights));
-    g_numLights = 0;
-    g_animateLights = true;
-    g_renderLights = true;
-    g_displayHelp = false;
-    g_enableMultiPassLighting = false;
-    g_disableColorMapTextures = false;
-    g_isFullScreen = false;
-    g_hasFocus = false;
-    g_supportsShaderModel30 = false;
+    SceneStartValues().Restore();
     g_pDirect3D = nullptr;
     g_pDevice = nullptr;
     g_params = {};
@@ -98,12 +82,20 @@ std::string Detail(const fakes::EffectCall& call) {
     return call.target.empty() ? std::string{} : " " + call.target;
 }
 
+std::vector<fakes::RecordingEffect::Technique> Techniques(const fakes::TechniquePasses& record) {
+    std::vector<fakes::RecordingEffect::Technique> techniques;
+    for (const auto& [name, passes] : record) {
+        techniques.push_back({name, passes});
+    }
+    return techniques;
+}
+
 }  // namespace
 
 std::unique_ptr<fakes::RecordingEffect> MakeAmbientEffect() {
     return std::make_unique<fakes::RecordingEffect>(
         std::vector<std::string>{"worldViewProjectionMatrix", "ambientIntensity", "ambientColor"},
-        std::vector<fakes::RecordingEffect::Technique>{{"AmbientLighting", 1}});
+        Techniques(fakes::AMBIENT_TECHNIQUES));
 }
 
 std::unique_ptr<fakes::RecordingEffect> MakeBlinnPhongEffect(bool shaderModel30) {
@@ -114,14 +106,11 @@ std::unique_ptr<fakes::RecordingEffect> MakeBlinnPhongEffect(bool shaderModel30)
     for (const std::string& name : fakes::StructArrayNames("lights", shaderModel30 ? 8 : 2, LIGHT_MEMBERS)) {
         parameters.push_back(name);
     }
-    std::vector<fakes::RecordingEffect::Technique> techniques;
     if (shaderModel30) {
         parameters.push_back("numLights");
-        techniques = {{"PerPixelPointLighting", 1}};
-    } else {
-        techniques = {{"PerPixelPointLightingSinglePass", 1}, {"PerPixelPointLightingMultiPass", MULTI_PASS_PASSES}};
     }
-    return std::make_unique<fakes::RecordingEffect>(std::move(parameters), std::move(techniques));
+    return std::make_unique<fakes::RecordingEffect>(
+        std::move(parameters), Techniques(shaderModel30 ? fakes::SM30_TECHNIQUES : fakes::SM20_TECHNIQUES));
 }
 
 void ProgramTest::SetUp() {

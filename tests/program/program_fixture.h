@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "effect_techniques.h"
 #include "fake_d3d9.h"
 #include "fake_win32.h"
 #include "recording_effect.h"
@@ -18,7 +19,7 @@ namespace vellmora::test {
 constexpr const char* AMBIENT_PATH = "Content/Shaders/ambient.fx";
 constexpr const char* SM20_PATH = "Content/Shaders/blinn_phong_sm20.fx";
 constexpr const char* SM30_PATH = "Content/Shaders/blinn_phong_sm30.fx";
-constexpr UINT MULTI_PASS_PASSES = 3;
+inline const UINT MULTI_PASS_PASSES = fakes::SM20_TECHNIQUES.at(1).second;
 
 std::unique_ptr<fakes::RecordingEffect> MakeAmbientEffect();
 std::unique_ptr<fakes::RecordingEffect> MakeBlinnPhongEffect(bool shaderModel30);

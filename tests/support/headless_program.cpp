@@ -44,33 +44,14 @@ std::string StartHeadlessProgram(const char* sourceDir, UINT width, UINT height)
     g_windowWidth = client.right;
     g_windowHeight = client.bottom;
 
-    // As InitD3D does, but over the headless Direct3D object.
+    // The program's own device creation, over the headless Direct3D object.
     g_pDirect3D = vellmora::d3d9::CreateHeadlessDirect3D9(width, height);
     if (g_pDirect3D == nullptr) {
         return "no headless Direct3D";
     }
-    D3DDISPLAYMODE mode{};
-    if (FAILED(g_pDirect3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode))) {
-        return "no display mode";
-    }
-    g_params = {};
-    g_params.BackBufferFormat = mode.Format;
-    g_params.BackBufferCount = 1;
-    ChooseBestMSAAMode(mode.Format, D3DFMT_D24S8, TRUE, g_params.MultiSampleType, g_params.MultiSampleQuality);
-    g_params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    g_params.Windowed = TRUE;
-    g_params.EnableAutoDepthStencil = TRUE;
-    g_params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    g_params.Flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
-    g_params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (FAILED(g_pDirect3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_params, &g_pDevice))) {
+    if (!InitDevice()) {
         return "the headless device cannot be created";
     }
-    if (FAILED(g_pDevice->GetDeviceCaps(&g_caps))) {
-        return "the device has no capabilities";
-    }
-    g_maxAnisotropy = (g_caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY) != 0 ? g_caps.MaxAnisotropy : 1;
 
     try {
         InitApp();

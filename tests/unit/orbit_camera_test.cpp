@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/app_window.h"
 #include "camera/orbit_camera.h"
 #include "fake_win32.h"
 

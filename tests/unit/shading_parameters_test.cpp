@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_window.h"
 #include "camera/orbit_camera.h"
 #include "recording_effect.h"
 #include "render/content_objects.h"

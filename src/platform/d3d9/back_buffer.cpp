@@ -70,7 +70,7 @@ GLuint BackBuffer::Resolve(GlStateCache& gl)
     }
     const auto w = static_cast<GLint>(width_);
     const auto h = static_cast<GLint>(height_);
-    gl.Enable(GL_SCISSOR_TEST, false);  // blits honour the scissor test
+    gl.Enable(GlCapability::ScissorTest, false);  // blits honour the scissor test
     gl.BindReadFramebuffer(framebuffer_.name());
     gl.BindDrawFramebuffer(resolveFramebuffer_.name());
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -80,7 +80,7 @@ GLuint BackBuffer::Resolve(GlStateCache& gl)
 void BackBuffer::BlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHeight)
 {
     const GLuint source = Resolve(gl);
-    gl.Enable(GL_SCISSOR_TEST, false);
+    gl.Enable(GlCapability::ScissorTest, false);
     gl.BindReadFramebuffer(source);
     gl.BindDrawFramebuffer(0);
     const bool sameSize = windowWidth == width_ && windowHeight == height_;

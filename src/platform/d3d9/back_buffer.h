@@ -2,9 +2,9 @@
 // depth-stencil buffer, plus a single-sample copy that multisampled contents resolve into.
 #pragma once
 
-#include "gl_object.h"
 #include "gl_state_cache.h"
 
+#include <gl_object.h>
 #include <d3d9types.h>
 
 #include <memory>

@@ -10,10 +10,7 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion)
     if (sdkVersion != D3D_SDK_VERSION) {
         return nullptr;
     }
-    try {
+    return vellmora::Guarded("Direct3DCreate9", static_cast<IDirect3D9*>(nullptr), []() -> IDirect3D9* {
         return vellmora::d3d9::Direct3D9::CreateWindowed(&vellmora::win32::SdlWindowFromHandle);
-    } catch (...) {
-        vellmora::d3d9::LogError("Direct3DCreate9", "out of memory");
-        return nullptr;
-    }
+    });
 }

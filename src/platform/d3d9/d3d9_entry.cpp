@@ -13,19 +13,15 @@ namespace vellmora::d3d9 {
 
 IDirect3D9* CreateHeadlessDirect3D9(UINT width, UINT height)
 {
-    try {
-        return Direct3D9::CreateHeadless(width, height);
-    } catch (...) {
-        LogError("CreateHeadlessDirect3D9", "out of memory");
-        return nullptr;
-    }
+    return Guarded("CreateHeadlessDirect3D9", static_cast<IDirect3D9*>(nullptr),
+                   [&]() -> IDirect3D9* { return Direct3D9::CreateHeadless(width, height); });
 }
 
 HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& argb, UINT& width, UINT& height)
 {
     auto* ours = dynamic_cast<Device*>(device);
     if (ours == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("ReadBackBuffer", "not a device of this layer");
     }
     return ours->ReadBack(argb, width, height);
 }

@@ -34,10 +34,13 @@ HRESULT ValidatePresentParameters(const D3DPRESENT_PARAMETERS& p, const GlCapabi
     const bool swapOk = p.SwapEffect >= D3DSWAPEFFECT_DISCARD && p.SwapEffect <= D3DSWAPEFFECT_COPY;
     const bool depthOk = !p.EnableAutoDepthStencil || IsDepthFormat(p.AutoDepthStencilFormat);
     if (!formatOk || !swapOk || !depthOk || p.BackBufferCount > 3 || !IsInterval(p.PresentationInterval)) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("D3DPRESENT_PARAMETERS",
+                      "unsupported format, swap effect, depth format, back buffer count or interval");
     }
     if (p.MultiSampleType == D3DMULTISAMPLE_NONE) {
-        return p.MultiSampleQuality == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+        return p.MultiSampleQuality == 0
+                   ? D3D_OK
+                   : Refuse("D3DPRESENT_PARAMETERS", "a multisample quality without multisampling");
     }
     DWORD colorLevels = 0;
     DWORD depthLevels = 1;
@@ -45,7 +48,7 @@ HRESULT ValidatePresentParameters(const D3DPRESENT_PARAMETERS& p, const GlCapabi
         (p.EnableAutoDepthStencil &&
          FAILED(CheckMultiSample(caps, p.AutoDepthStencilFormat, p.MultiSampleType, &depthLevels))) ||
         p.MultiSampleQuality >= std::min(colorLevels, depthLevels)) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("D3DPRESENT_PARAMETERS", "a multisample type or quality the formats do not support");
     }
     return D3D_OK;
 }
@@ -55,7 +58,7 @@ HRESULT ValidatePresentParameters(const D3DPRESENT_PARAMETERS& p, const GlCapabi
 HRESULT Device::Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, D3DPRESENT_PARAMETERS& params,
                        IDirect3DDevice9** out)
 {
-    RefPtr<Device> device = RefPtr<Device>::Adopt(new Device(direct3d, std::move(context)));
+    ComPtr<Device> device = ComPtr<Device>::Adopt(new Device(direct3d, std::move(context)));
     if (!device->MakeCurrent()) {
         return D3DERR_NOTAVAILABLE;
     }
@@ -72,7 +75,7 @@ HRESULT Device::Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, 
 }
 
 Device::Device(Direct3D9* direct3d, std::unique_ptr<GlContext> context)
-    : direct3d_(RefPtr<Direct3D9>::Share(direct3d)), context_(std::move(context))
+    : direct3d_(ComPtr<Direct3D9>::Share(direct3d)), context_(std::move(context))
 {
 }
 
@@ -186,7 +189,7 @@ HRESULT Device::TestCooperativeLevel()
 HRESULT Device::GetDeviceCaps(D3DCAPS9* caps)
 {
     if (caps == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::GetDeviceCaps", "no place for the capabilities");
     }
     const GlCapabilities& gl = capabilities();
     *caps = D3DCAPS9{};
@@ -214,7 +217,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters)
 {
     return Guarded("IDirect3DDevice9::Reset", [&]() -> HRESULT {
         if (presentationParameters == nullptr) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DDevice9::Reset", "no presentation parameters");
         }
         inScene_ = false;
         if (UpdateCooperation() == Cooperation::Lost) {
@@ -243,7 +246,7 @@ HRESULT Device::BeginScene()
         return D3DERR_DEVICELOST;
     }
     if (inScene_) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::BeginScene", "a scene is already open");
     }
     inScene_ = true;
     presentedFrameKept_ = false;
@@ -253,7 +256,7 @@ HRESULT Device::BeginScene()
 HRESULT Device::EndScene()
 {
     if (!inScene_) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::EndScene", "no scene is open");
     }
     inScene_ = false;
     return D3D_OK;
@@ -262,7 +265,7 @@ HRESULT Device::EndScene()
 HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void*)
 {
     if (sourceRect != nullptr || destRect != nullptr || destWindowOverride != nullptr || inScene_) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::Present", "rectangles, another window or an open scene");
     }
     if (UpdateCooperation() != Cooperation::Ready) {
         return D3DERR_DEVICELOST;
@@ -272,7 +275,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     }
     if (context_->HasWindow()) {
         if (context_->Window() == nullptr) {
-            return D3DERR_INVALIDCALL;  // the device window was destroyed
+            return Refuse("IDirect3DDevice9::Present", "the device window was destroyed");
         }
         UINT width = 0;
         UINT height = 0;
@@ -314,7 +317,7 @@ void Device::RepaintPresentedFrame()
 HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
 {
     if (viewport == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::GetViewport", "no place for the viewport");
     }
     *viewport = D3DVIEWPORT9{0, 0, backBuffer_->width(), backBuffer_->height(), 0.0f, 1.0f};
     return D3D_OK;

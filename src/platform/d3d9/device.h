@@ -3,13 +3,16 @@
 #pragma once
 
 #include "back_buffer.h"
-#include "com_object.h"
 #include "gl_capabilities.h"
 #include "gl_context.h"
 #include "gl_state_cache.h"
 #include "render_states.h"
 #include "sampler_states.h"
 #include "vertex_array_cache.h"
+
+#include <com_object.h>
+#include <com_ptr.h>
+#include <d3d9.h>
 
 #include <array>
 #include <cstdint>
@@ -97,7 +100,7 @@ private:
     void FlushTextures();
 
     // Declared first: released last, after every GL object below.
-    RefPtr<Direct3D9> direct3d_;
+    ComPtr<Direct3D9> direct3d_;
     std::unique_ptr<GlContext> context_;
     D3DPRESENT_PARAMETERS params_{};
     FrameStatistics statistics_;

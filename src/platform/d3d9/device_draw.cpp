@@ -39,7 +39,7 @@ HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
     auto* ours = dynamic_cast<VertexDeclaration*>(declaration);
     if (declaration != nullptr && ours == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::SetVertexDeclaration", "not a declaration of this layer");
     }
     if (declaration_ != ours) {
         declaration_ = ours;
@@ -52,7 +52,7 @@ HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* strea
 {
     auto* ours = dynamic_cast<VertexBuffer*>(streamData);
     if (streamNumber >= kMaxStreams || (streamData != nullptr && (ours == nullptr || stride == 0))) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::SetStreamSource", "no such stream, a foreign buffer or a zero stride");
     }
     StreamSource& s = streams_[streamNumber];
     if (s.buffer != ours || s.offset != offsetInBytes || s.stride != stride) {
@@ -66,7 +66,7 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* indexData)
 {
     auto* ours = dynamic_cast<IndexBuffer*>(indexData);
     if (indexData != nullptr && ours == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::SetIndices", "not an index buffer of this layer");
     }
     indices_ = ours;
     return D3D_OK;
@@ -108,14 +108,15 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, 
         UINT vertexCount = 0;
         if (!PrimitiveOf(primitiveType, primitiveCount, mode, vertexCount) || declaration_ == nullptr ||
             !VerticesInside(*declaration_, streams_, startVertex, vertexCount)) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DDevice9::DrawPrimitive",
+                          "bad primitive, no declaration or vertices beyond the streams");
         }
         if (cooperation_ != Cooperation::Ready) {
             return D3D_OK;  // a lost device drops draws
         }
         INT shift = 0;
         if (!PrepareDraw(shift)) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DDevice9::DrawPrimitive", "the draw's state cannot be prepared");
         }
         glDrawArrays(mode, static_cast<GLint>(startVertex) + shift, static_cast<GLsizei>(vertexCount));
         ++statistics_.drawCalls;
@@ -134,18 +135,19 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVer
             indices_ == nullptr || numVertices == 0 ||
             !VerticesInside(*declaration_, streams_, static_cast<std::int64_t>(baseVertexIndex) + minVertexIndex,
                             numVertices)) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DDevice9::DrawIndexedPrimitive",
+                          "bad primitive, no declaration or indices, or vertices beyond the streams");
         }
         const std::uint64_t indexEnd = (static_cast<std::uint64_t>(startIndex) + indexCount) * indices_->indexSize();
         if (indexEnd > indices_->storage().length()) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DDevice9::DrawIndexedPrimitive", "indices beyond the index buffer");
         }
         if (cooperation_ != Cooperation::Ready) {
             return D3D_OK;
         }
         INT shift = 0;
         if (!PrepareDraw(shift)) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DDevice9::DrawIndexedPrimitive", "the draw's state cannot be prepared");
         }
         gl_.BindElementBuffer(indices_->storage().name());
         const auto offset = static_cast<std::uintptr_t>(startIndex) * indices_->indexSize();
@@ -164,7 +166,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     const bool stencilOk = (flags & D3DCLEAR_STENCIL) == 0 || params_.AutoDepthStencilFormat == D3DFMT_D24S8;
     if (flags == 0 || (flags & ~known) != 0 || (count > 0 && rects == nullptr) ||
         (needsDepth && !backBuffer_->hasDepth()) || !stencilOk || !(z >= 0.0f && z <= 1.0f)) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::Clear", "unknown flags, no rectangles, no such buffer or depth outside 0..1");
     }
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
@@ -192,10 +194,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     const auto h = static_cast<LONG>(backBuffer_->height());
     BindBackBuffer();
     if (count == 0) {
-        gl_.Enable(GL_SCISSOR_TEST, false);
+        gl_.Enable(GlCapability::ScissorTest, false);
         glClear(mask);
     } else {
-        gl_.Enable(GL_SCISSOR_TEST, true);
+        gl_.Enable(GlCapability::ScissorTest, true);
         for (DWORD i = 0; i < count; ++i) {
             // D3D rectangles count rows from the top, GL scissor boxes from the bottom.
             const LONG x1 = std::clamp(rects[i].x1, 0, w);

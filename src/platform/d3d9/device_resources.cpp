@@ -12,7 +12,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                               IDirect3DTexture9** texture, HANDLE* sharedHandle)
 {
     if (sharedHandle != nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateTexture", "shared handles are not supported");
     }
     return Guarded("IDirect3DDevice9::CreateTexture",
                    [&] { return Texture::Create(this, width, height, levels, usage, format, pool, texture); });
@@ -22,7 +22,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL pool
                                    IDirect3DVertexBuffer9** vertexBuffer, HANDLE* sharedHandle)
 {
     if (sharedHandle != nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateVertexBuffer", "shared handles are not supported");
     }
     return Guarded("IDirect3DDevice9::CreateVertexBuffer",
                    [&] { return VertexBuffer::Create(this, length, usage, pool, vertexBuffer); });
@@ -32,7 +32,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
                                   IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle)
 {
     if (sharedHandle != nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateIndexBuffer", "shared handles are not supported");
     }
     return Guarded("IDirect3DDevice9::CreateIndexBuffer",
                    [&] { return IndexBuffer::Create(this, length, usage, format, pool, indexBuffer); });

@@ -1,5 +1,6 @@
 // Render states, sampler states and texture bindings of the device.
 #include "device.h"
+#include "log.h"
 #include "texture.h"
 
 #include <bit>
@@ -29,11 +30,11 @@ HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
     if (stage >= kMaxTextureStages) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::SetTexture", "no such stage");
     }
     auto* ours = dynamic_cast<Texture*>(texture);
     if (texture != nullptr && ours == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::SetTexture", "not a texture of this layer");
     }
     if (textures_[stage] != ours) {
         textures_[stage] = ours;

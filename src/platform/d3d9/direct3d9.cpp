@@ -43,7 +43,7 @@ HRESULT CheckMultiSample(const GlCapabilities& caps, D3DFORMAT format, D3DMULTIS
 {
     const std::vector<int>* counts = caps.SamplesFor(format);
     if (counts == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3D9::CheckDeviceMultiSampleType", "an unsupported format");
     }
     bool supported = type == D3DMULTISAMPLE_NONE;
     if (type >= D3DMULTISAMPLE_2_SAMPLES && type <= D3DMULTISAMPLE_16_SAMPLES) {
@@ -61,7 +61,7 @@ Direct3D9* Direct3D9::CreateWindowed(WindowLookup lookup)
         LogError("Direct3DCreate9", SDL_GetError());
         return nullptr;
     }
-    RefPtr<Direct3D9> d3d = RefPtr<Direct3D9>::Adopt(new Direct3D9());
+    ComPtr<Direct3D9> d3d = ComPtr<Direct3D9>::Adopt(new Direct3D9());
     d3d->sdlVideo_ = true;
     d3d->lookup_ = lookup;
     d3d->spareSdl_ = ProbeSdl(d3d->capabilities_);
@@ -77,7 +77,7 @@ Direct3D9* Direct3D9::CreateHeadless(UINT width, UINT height)
     if (width == 0 || height == 0) {
         return nullptr;
     }
-    RefPtr<Direct3D9> d3d = RefPtr<Direct3D9>::Adopt(new Direct3D9());
+    ComPtr<Direct3D9> d3d = ComPtr<Direct3D9>::Adopt(new Direct3D9());
     d3d->egl_ = SurfacelessDisplay();
     d3d->headlessWidth_ = width;
     d3d->headlessHeight_ = height;
@@ -103,7 +103,7 @@ Direct3D9::~Direct3D9()
 HRESULT Direct3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
 {
     if (adapter != D3DADAPTER_DEFAULT || mode == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3D9::GetAdapterDisplayMode", "no such adapter or no place for the mode");
     }
     if (lookup_ == nullptr) {
         *mode = D3DDISPLAYMODE{headlessWidth_, headlessHeight_, 60, D3DFMT_X8R8G8B8};
@@ -122,7 +122,7 @@ HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceTyp
                                               D3DMULTISAMPLE_TYPE multiSampleType, DWORD* qualityLevels)
 {
     if (adapter != D3DADAPTER_DEFAULT || deviceType != D3DDEVTYPE_HAL) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3D9::CheckDeviceMultiSampleType", "no such adapter or device type");
     }
     return CheckMultiSample(capabilities_, surfaceFormat, multiSampleType, qualityLevels);
 }
@@ -142,11 +142,12 @@ HRESULT Direct3D9::CreateDeviceUnguarded(UINT adapter, D3DDEVTYPE deviceType, HW
                                          IDirect3DDevice9** returnedDeviceInterface)
 {
     if (returnedDeviceInterface == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3D9::CreateDevice", "no place for the device");
     }
     *returnedDeviceInterface = nullptr;
     if (adapter != D3DADAPTER_DEFAULT || presentationParameters == nullptr || !ValidBehaviorFlags(behaviorFlags)) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3D9::CreateDevice",
+                      "no such adapter, no presentation parameters or unsupported behaviour flags");
     }
     if (deviceType != D3DDEVTYPE_HAL) {
         return D3DERR_NOTAVAILABLE;
@@ -159,7 +160,7 @@ HRESULT Direct3D9::CreateDeviceUnguarded(UINT adapter, D3DDEVTYPE deviceType, HW
                                                                        : focusWindow;
         SDL_Window* sdlWindow = window != nullptr ? lookup_(window) : nullptr;
         if (sdlWindow == nullptr) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3D9::CreateDevice", "no device or focus window of this layer");
         }
         if (spareSdl_ && spareSdl_->AttachWindow(sdlWindow)) {
             context = std::move(spareSdl_);

@@ -2,10 +2,13 @@
 // surfaceless for headless use), its capabilities and device creation.
 #pragma once
 
-#include "com_object.h"
 #include "egl_context.h"
 #include "gl_capabilities.h"
 #include "sdl_gl_context.h"
+
+#include <com_object.h>
+#include <com_ptr.h>
+#include <d3d9.h>
 
 #include <memory>
 

@@ -2,20 +2,6 @@
 
 namespace vellmora::d3d9 {
 
-namespace {
-
-int CapabilityIndex(GLenum capability)
-{
-    switch (capability) {
-    case GL_DEPTH_TEST: return 0;
-    case GL_BLEND: return 1;
-    case GL_CULL_FACE: return 2;
-    default: return 3;  // GL_SCISSOR_TEST
-    }
-}
-
-}  // namespace
-
 template <class T>
 bool GlStateCache::Changed(std::optional<T>& known, const T& value)
 {
@@ -28,10 +14,11 @@ bool GlStateCache::Changed(std::optional<T>& known, const T& value)
     return true;
 }
 
-void GlStateCache::Enable(GLenum capability, bool on)
+void GlStateCache::Enable(GlCapability capability, bool on)
 {
-    if (Changed(known_.enabled[static_cast<std::size_t>(CapabilityIndex(capability))], on)) {
-        on ? glEnable(capability) : glDisable(capability);
+    if (Changed(known_.enabled[static_cast<std::size_t>(capability)], on)) {
+        const GLenum name = kGlCapabilityNames[static_cast<std::size_t>(capability)];
+        on ? glEnable(name) : glDisable(name);
     }
 }
 

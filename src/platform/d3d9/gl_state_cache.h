@@ -8,12 +8,19 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 
 namespace vellmora::d3d9 {
 
 constexpr unsigned kMaxTextureStages = 16;
 constexpr unsigned kMaxStreams = 16;
+
+// The GL capabilities the device switches on and off, and their GL names in the same order.
+enum class GlCapability { DepthTest, Blend, CullFace, ScissorTest };
+constexpr GLenum kGlCapabilityNames[] = {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST};
+constexpr std::size_t kGlCapabilityCount = std::size(kGlCapabilityNames);
 
 class GlStateCache {
 public:
@@ -25,7 +32,7 @@ public:
         ++statistics_.stateCacheInvalidations;
     }
 
-    void Enable(GLenum capability, bool on);  // GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST
+    void Enable(GlCapability capability, bool on);
     void DepthFunc(GLenum func);
     void DepthMask(bool on);
     void BlendFunc(GLenum source, GLenum destination);
@@ -66,7 +73,7 @@ private:
 
     FrameStatistics& statistics_;
     struct Known {
-        std::array<std::optional<bool>, 4> enabled;
+        std::array<std::optional<bool>, kGlCapabilityCount> enabled;
         std::optional<GLenum> depthFunc;
         std::optional<bool> depthMask;
         std::optional<std::array<GLenum, 2>> blendFunc;

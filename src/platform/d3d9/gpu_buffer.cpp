@@ -1,5 +1,7 @@
 #include "gpu_buffer.h"
 
+#include "log.h"
+
 namespace vellmora::d3d9 {
 
 bool IsBufferPool(D3DPOOL pool)
@@ -19,14 +21,15 @@ GpuBuffer::GpuBuffer(UINT length, DWORD usage)
 HRESULT GpuBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
     if (data == nullptr || locked_ || offset > bytes_.size()) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("Lock (vertex or index buffer)",
+                      "no place for the pointer, already locked or offset beyond the buffer");
     }
     const UINT available = static_cast<UINT>(bytes_.size()) - offset;
     if (size == 0) {
         size = available;
     }
     if (size > available) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("Lock (vertex or index buffer)", "the range ends beyond the buffer");
     }
     locked_ = true;
     lockOffset_ = offset;
@@ -39,7 +42,7 @@ HRESULT GpuBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 HRESULT GpuBuffer::Unlock()
 {
     if (!locked_) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("Unlock (vertex or index buffer)", "not locked");
     }
     locked_ = false;
     if ((lockFlags_ & D3DLOCK_READONLY) != 0 || lockSize_ == 0) {

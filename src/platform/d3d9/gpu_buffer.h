@@ -2,8 +2,7 @@
 // object that unlocks update.
 #pragma once
 
-#include "gl_object.h"
-
+#include <gl_object.h>
 #include <d3d9types.h>
 
 #include <vector>

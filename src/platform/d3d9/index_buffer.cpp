@@ -2,6 +2,7 @@
 
 #include "d3d9_util.h"
 #include "device.h"
+#include "log.h"
 
 namespace vellmora::d3d9 {
 
@@ -9,12 +10,13 @@ HRESULT IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFORMAT 
                             IDirect3DIndexBuffer9** out)
 {
     if (out == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateIndexBuffer", "no place for the buffer");
     }
     *out = nullptr;
     const UINT indexSize = format == D3DFMT_INDEX16 ? 2u : format == D3DFMT_INDEX32 ? 4u : 0u;
     if (indexSize == 0 || length < indexSize || !IsBufferPool(pool) || !device->MakeCurrent()) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateIndexBuffer",
+                      "an unsupported format or pool, too short, or no current context");
     }
     if (length > kMaxResourceBytes) {
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -24,27 +26,8 @@ HRESULT IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFORMAT 
 }
 
 IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, UINT indexSize)
-    : device_(RefPtr<Device>::Share(device)), storage_(length, usage), indexSize_(indexSize)
+    : DeviceBuffer(device, length, usage), indexSize_(indexSize)
 {
-}
-
-IndexBuffer::~IndexBuffer()
-{
-    device_->MakeCurrent();
-    device_->Forget(this);
-}
-
-HRESULT IndexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags)
-{
-    return storage_.Lock(offsetToLock, sizeToLock, data, flags);
-}
-
-HRESULT IndexBuffer::Unlock()
-{
-    if (!device_->MakeCurrent()) {
-        return D3DERR_INVALIDCALL;
-    }
-    return storage_.Unlock();
 }
 
 }  // namespace vellmora::d3d9

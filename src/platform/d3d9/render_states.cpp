@@ -1,83 +1,106 @@
 #include "render_states.h"
 
 #include "d3d9_util.h"
+#include "log.h"
 
 #include <bit>
 
 namespace vellmora::d3d9 {
 
-// A table by state value: every state the device tracks is below 256, and this is on the path
-// of every Set and Get.
-int RenderStates::SlotOf(D3DRENDERSTATETYPE state)
+bool RenderStates::IsValid(RenderStateValue kind, DWORD value)
 {
-    static constexpr auto kSlotByState = [] {
-        std::array<signed char, 256> table{};
-        table.fill(-1);
-        for (std::size_t i = 0; i < kSlots.size(); ++i) {
-            table[static_cast<std::size_t>(kSlots[i].state)] = static_cast<signed char>(i);
-        }
-        return table;
-    }();
-    const auto index = static_cast<std::size_t>(state);
-    return index < kSlotByState.size() ? kSlotByState[index] : -1;
-}
-
-bool RenderStates::IsValid(D3DRENDERSTATETYPE state, DWORD value)
-{
-    switch (state) {
-    case D3DRS_ZENABLE: return value <= D3DZB_TRUE;
-    case D3DRS_FILLMODE: return PolygonModeOf(value).has_value();
-    case D3DRS_SRCBLEND:
-    case D3DRS_DESTBLEND: return BlendFactorOf(value).has_value();
-    case D3DRS_CULLMODE: return value >= D3DCULL_NONE && value <= D3DCULL_CCW;
-    case D3DRS_ZFUNC: return CompareFunctionOf(value).has_value();
-    case D3DRS_BLENDOP: return BlendEquationOf(value).has_value();
-    case D3DRS_COLORWRITEENABLE: return value <= 0xFu;
-    default: return true;  // booleans: any non-zero value is TRUE
+    switch (kind) {
+    case RenderStateValue::Bool: return true;  // any non-zero value is TRUE
+    case RenderStateValue::DepthBuffer: return value <= D3DZB_TRUE;
+    case RenderStateValue::FillMode: return PolygonModeOf(value).has_value();
+    case RenderStateValue::Blend: return BlendFactorOf(value).has_value();
+    case RenderStateValue::BlendOp: return BlendEquationOf(value).has_value();
+    case RenderStateValue::Cull: return value >= D3DCULL_NONE && value <= D3DCULL_CCW;
+    case RenderStateValue::Compare: return CompareFunctionOf(value).has_value();
+    case RenderStateValue::ColorMask: return value <= 0xFu;
     }
+    return false;
 }
 
 void RenderStates::ResetToDefaults(bool depthBuffer)
 {
-    const auto set = [this](D3DRENDERSTATETYPE state, DWORD value) {
-        values_[static_cast<std::size_t>(SlotOf(state))] = value;
-    };
-    set(D3DRS_ZENABLE, depthBuffer ? D3DZB_TRUE : D3DZB_FALSE);
-    set(D3DRS_FILLMODE, D3DFILL_SOLID);
-    set(D3DRS_ZWRITEENABLE, TRUE);
-    set(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    set(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-    set(D3DRS_CULLMODE, D3DCULL_CCW);
-    set(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    set(D3DRS_ALPHABLENDENABLE, FALSE);
-    set(D3DRS_SCISSORTESTENABLE, FALSE);
-    set(D3DRS_COLORWRITEENABLE, 0xFu);
-    set(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    for (std::size_t i = 0; i < kRenderStateCount; ++i) {
+        values_[i] = kRenderStates[i].defaultValue;
+    }
+    if (!depthBuffer) {
+        values_[RenderStateIndex(D3DRS_ZENABLE)] = D3DZB_FALSE;
+    }
     dirty_ = kAllGroups;
 }
 
 HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value)
 {
-    const int slot = SlotOf(state);
-    if (slot < 0 || !IsValid(state, value)) {
-        return D3DERR_INVALIDCALL;
+    const std::size_t index = RenderStateIndex(state);
+    if (index == kRenderStateCount) {
+        return Refuse("IDirect3DDevice9::SetRenderState", "render state %u is not supported", unsigned(state));
     }
-    DWORD& stored = values_[static_cast<std::size_t>(slot)];
+    const RenderStateInfo& info = kRenderStates[index];
+    if (!IsValid(info.value, value)) {
+        return Refuse("IDirect3DDevice9::SetRenderState", "%s does not take %lu", info.effectName,
+                      static_cast<unsigned long>(value));
+    }
+    DWORD& stored = values_[index];
     if (stored != value) {
         stored = value;
-        dirty_ |= kSlots[static_cast<std::size_t>(slot)].group;
+        dirty_ |= Bit(info.group);
     }
     return D3D_OK;
 }
 
 HRESULT RenderStates::Get(D3DRENDERSTATETYPE state, DWORD* value) const
 {
-    const int slot = SlotOf(state);
-    if (slot < 0 || value == nullptr) {
-        return D3DERR_INVALIDCALL;
+    const std::size_t index = RenderStateIndex(state);
+    if (index == kRenderStateCount) {
+        return Refuse("IDirect3DDevice9::GetRenderState", "render state %u is not supported", unsigned(state));
     }
-    *value = values_[static_cast<std::size_t>(slot)];
+    if (value == nullptr) {
+        return Refuse("IDirect3DDevice9::GetRenderState", "no place for the value");
+    }
+    *value = values_[index];
     return D3D_OK;
+}
+
+// Every group has a case and the switch has no default, so a group added to the table without
+// its GL does not compile.
+void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) const
+{
+    switch (group) {
+    case RenderStateGroup::Depth: {
+        // GL writes no depth while its depth test is off, as D3D with ZENABLE false.
+        const bool test = Value(D3DRS_ZENABLE) != D3DZB_FALSE;
+        gl.Enable(GlCapability::DepthTest, test);
+        if (test) {
+            gl.DepthFunc(*CompareFunctionOf(Value(D3DRS_ZFUNC)));
+            gl.DepthMask(Value(D3DRS_ZWRITEENABLE) != FALSE);
+        }
+        break;
+    }
+    case RenderStateGroup::BlendEnable: gl.Enable(GlCapability::Blend, Value(D3DRS_ALPHABLENDENABLE) != FALSE); break;
+    case RenderStateGroup::BlendFunc:
+        gl.BlendFunc(*BlendFactorOf(Value(D3DRS_SRCBLEND)), *BlendFactorOf(Value(D3DRS_DESTBLEND)));
+        break;
+    case RenderStateGroup::BlendOp: gl.BlendEquation(*BlendEquationOf(Value(D3DRS_BLENDOP))); break;
+    case RenderStateGroup::Cull: {
+        // Front faces are the clockwise ones (see ApplyDirect3DConventions), so culling
+        // counter-clockwise triangles culls GL's back faces.
+        const DWORD cull = Value(D3DRS_CULLMODE);
+        gl.Enable(GlCapability::CullFace, cull != D3DCULL_NONE);
+        if (cull != D3DCULL_NONE) {
+            gl.CullFace(cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+        }
+        break;
+    }
+    case RenderStateGroup::Fill: gl.PolygonMode(*PolygonModeOf(Value(D3DRS_FILLMODE))); break;
+    case RenderStateGroup::Scissor:
+        gl.Enable(GlCapability::ScissorTest, Value(D3DRS_SCISSORTESTENABLE) != FALSE);
+        break;
+    case RenderStateGroup::ColorWrite: gl.ColorMask(Value(D3DRS_COLORWRITEENABLE)); break;
+    }
 }
 
 void RenderStates::Flush(GlStateCache& gl, FrameStatistics& statistics)
@@ -86,41 +109,10 @@ void RenderStates::Flush(GlStateCache& gl, FrameStatistics& statistics)
         return;
     }
     statistics.renderStateGroupsFlushed += static_cast<std::uint64_t>(std::popcount(dirty_));
-    if (dirty_ & kDepth) {
-        // GL writes no depth while its depth test is off, as D3D with ZENABLE false.
-        const bool test = Value(D3DRS_ZENABLE) != D3DZB_FALSE;
-        gl.Enable(GL_DEPTH_TEST, test);
-        if (test) {
-            gl.DepthFunc(*CompareFunctionOf(Value(D3DRS_ZFUNC)));
-            gl.DepthMask(Value(D3DRS_ZWRITEENABLE) != FALSE);
+    for (unsigned group = 0; group < kRenderStateGroupCount; ++group) {
+        if ((dirty_ & (1u << group)) != 0) {
+            FlushGroup(static_cast<RenderStateGroup>(group), gl);
         }
-    }
-    if (dirty_ & kBlendEnable) {
-        gl.Enable(GL_BLEND, Value(D3DRS_ALPHABLENDENABLE) != FALSE);
-    }
-    if (dirty_ & kBlendFunc) {
-        gl.BlendFunc(*BlendFactorOf(Value(D3DRS_SRCBLEND)), *BlendFactorOf(Value(D3DRS_DESTBLEND)));
-    }
-    if (dirty_ & kBlendOp) {
-        gl.BlendEquation(*BlendEquationOf(Value(D3DRS_BLENDOP)));
-    }
-    if (dirty_ & kCull) {
-        // Front faces are the clockwise ones (see ApplyDirect3DConventions), so culling
-        // counter-clockwise triangles culls GL's back faces.
-        const DWORD cull = Value(D3DRS_CULLMODE);
-        gl.Enable(GL_CULL_FACE, cull != D3DCULL_NONE);
-        if (cull != D3DCULL_NONE) {
-            gl.CullFace(cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
-        }
-    }
-    if (dirty_ & kFill) {
-        gl.PolygonMode(*PolygonModeOf(Value(D3DRS_FILLMODE)));
-    }
-    if (dirty_ & kScissor) {
-        gl.Enable(GL_SCISSOR_TEST, Value(D3DRS_SCISSORTESTENABLE) != FALSE);
-    }
-    if (dirty_ & kColorWrite) {
-        gl.ColorMask(Value(D3DRS_COLORWRITEENABLE));
     }
     dirty_ = 0;
 }

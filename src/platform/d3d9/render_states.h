@@ -1,10 +1,10 @@
 // The device's render states: D3D9 defaults, validated values and dirty bits flushed into GL
-// before a draw.
+// before a draw. Which states exist, and their defaults, is d3d9_render_state_table.h.
 #pragma once
 
 #include "gl_state_cache.h"
 
-#include <d3d9types.h>
+#include <d3d9_render_state_table.h>
 
 #include <array>
 #include <cstdint>
@@ -23,39 +23,13 @@ public:
     void Flush(GlStateCache& gl, FrameStatistics& statistics);
 
 private:
-    enum Group : std::uint32_t {
-        kDepth = 1u << 0,
-        kBlendEnable = 1u << 1,
-        kBlendFunc = 1u << 2,
-        kBlendOp = 1u << 3,
-        kCull = 1u << 4,
-        kFill = 1u << 5,
-        kScissor = 1u << 6,
-        kColorWrite = 1u << 7,
-        kAllGroups = (1u << 8) - 1,
-    };
-    struct Slot {
-        D3DRENDERSTATETYPE state;
-        Group group;
-    };
-    static constexpr std::array<Slot, 11> kSlots{{
-        {D3DRS_ZENABLE, kDepth},
-        {D3DRS_FILLMODE, kFill},
-        {D3DRS_ZWRITEENABLE, kDepth},
-        {D3DRS_SRCBLEND, kBlendFunc},
-        {D3DRS_DESTBLEND, kBlendFunc},
-        {D3DRS_CULLMODE, kCull},
-        {D3DRS_ZFUNC, kDepth},
-        {D3DRS_ALPHABLENDENABLE, kBlendEnable},
-        {D3DRS_SCISSORTESTENABLE, kScissor},
-        {D3DRS_COLORWRITEENABLE, kColorWrite},
-        {D3DRS_BLENDOP, kBlendOp},
-    }};
-    static int SlotOf(D3DRENDERSTATETYPE state);
-    static bool IsValid(D3DRENDERSTATETYPE state, DWORD value);
-    DWORD Value(D3DRENDERSTATETYPE state) const { return values_[static_cast<std::size_t>(SlotOf(state))]; }
+    static constexpr std::uint32_t kAllGroups = (1u << kRenderStateGroupCount) - 1;
+    static constexpr std::uint32_t Bit(RenderStateGroup group) { return 1u << static_cast<unsigned>(group); }
+    static bool IsValid(RenderStateValue kind, DWORD value);
+    void FlushGroup(RenderStateGroup group, GlStateCache& gl) const;
+    DWORD Value(D3DRENDERSTATETYPE state) const { return values_[RenderStateIndex(state)]; }
 
-    std::array<DWORD, kSlots.size()> values_{};
+    std::array<DWORD, kRenderStateCount> values_{};
     std::uint32_t dirty_ = kAllGroups;
 };
 

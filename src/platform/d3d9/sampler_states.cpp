@@ -1,6 +1,7 @@
 #include "sampler_states.h"
 
 #include "d3d9_util.h"
+#include "log.h"
 
 #include <algorithm>
 #include <bit>
@@ -71,7 +72,7 @@ HRESULT SamplerStates::Set(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
 {
     if (stage >= kMaxTextureStages || type < D3DSAMP_ADDRESSU || type > D3DSAMP_MAXANISOTROPY ||
         !IsValidValue(type, value)) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::SetSamplerState", "no such stage or state, or a value it does not take");
     }
     DWORD& stored = values_[stage][type];
     if (stored != value) {
@@ -84,7 +85,7 @@ HRESULT SamplerStates::Set(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
 HRESULT SamplerStates::Get(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD* value) const
 {
     if (stage >= kMaxTextureStages || type < D3DSAMP_ADDRESSU || type > D3DSAMP_MAXANISOTROPY || value == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::GetSamplerState", "no such stage or state, or no place for the value");
     }
     *value = values_[stage][type];
     return D3D_OK;

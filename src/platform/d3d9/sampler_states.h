@@ -2,9 +2,9 @@
 // sampler object bound to the texture unit of the same number.
 #pragma once
 
-#include "gl_object.h"
 #include "gl_state_cache.h"
 
+#include <gl_object.h>
 #include <d3d9types.h>
 
 #include <array>

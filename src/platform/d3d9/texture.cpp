@@ -27,7 +27,7 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DW
                         D3DPOOL pool, IDirect3DTexture9** out)
 {
     if (out == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateTexture", "no place for the texture");
     }
     *out = nullptr;
     const auto layout = TextureFormatOf(format);
@@ -35,14 +35,14 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DW
     const DWORD supportedUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_WRITEONLY;
     if (!layout || width == 0 || height == 0 || width > maxSize || height > maxSize ||
         (usage & ~supportedUsage) != 0 || pool > D3DPOOL_SCRATCH) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateTexture", "unsupported format, size, usage or pool");
     }
     const UINT fullChain = FullChainLength(width, height);
     if (levels == 0) {
         levels = fullChain;
     }
     if (levels > fullChain || !device->MakeCurrent()) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateTexture", "more levels than the chain has, or no current context");
     }
     // The levels below the top one add at most a third of its bytes.
     const std::uint64_t topLevel = static_cast<std::uint64_t>(width) * height * layout->bytesPerTexel;
@@ -55,7 +55,7 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DW
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                  const TextureFormat& layout)
-    : device_(RefPtr<Device>::Share(device)), format_(format), usage_(usage), pool_(pool), layout_(layout),
+    : device_(ComPtr<Device>::Share(device)), format_(format), usage_(usage), pool_(pool), layout_(layout),
       texture_(GlKind::Texture)
 {
     device->BindTextureForUpload(texture_.name());
@@ -95,7 +95,7 @@ DWORD Texture::GetLevelCount()
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {
     if (desc == nullptr || level >= levels_.size()) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DTexture9::GetLevelDesc", "no such level or no place for the description");
     }
     *desc = D3DSURFACE_DESC{format_,           D3DRTYPE_SURFACE, usage_, pool_, D3DMULTISAMPLE_NONE, 0,
                             levels_[level].width, levels_[level].height};
@@ -106,11 +106,11 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
 {
     return Guarded("IDirect3DTexture9::GetSurfaceLevel", [&]() -> HRESULT {
         if (surface == nullptr) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DTexture9::GetSurfaceLevel", "no place for the surface");
         }
         *surface = nullptr;
         if (level >= levels_.size()) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DTexture9::GetSurfaceLevel", "no such level");
         }
         *surface = new Surface(this, level);
         return D3D_OK;
@@ -119,51 +119,55 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)
 {
-    if (lockedRect == nullptr || level >= levels_.size() || levels_[level].locked) {
-        return D3DERR_INVALIDCALL;
-    }
-    Level& l = levels_[level];
-    const RECT whole{0, 0, static_cast<LONG>(l.width), static_cast<LONG>(l.height)};
-    const RECT r = rect != nullptr ? *rect : whole;
-    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right ||
-        r.bottom > whole.bottom) {
-        return D3DERR_INVALIDCALL;
-    }
-    const bool discard = (flags & D3DLOCK_DISCARD) != 0 && (usage_ & D3DUSAGE_DYNAMIC) != 0;
-    if (l.written && !discard && !device_->MakeCurrent()) {
-        return D3DERR_INVALIDCALL;
-    }
-    l.bits.assign(static_cast<std::size_t>(l.pitch) * l.height, 0);
-    if (l.written && !discard) {
-        ReadBack(level);
-    }
-    l.locked = true;
-    l.lockRect = r;
-    l.lockFlags = flags;
-    lockedRect->Pitch = static_cast<INT>(l.pitch);
-    lockedRect->pBits = l.bits.data() + static_cast<std::size_t>(r.top) * l.pitch +
-                        static_cast<std::size_t>(r.left) * layout_.bytesPerTexel;
-    return D3D_OK;
+    return Guarded("IDirect3DTexture9::LockRect", [&]() -> HRESULT {
+        if (lockedRect == nullptr || level >= levels_.size() || levels_[level].locked) {
+            return Refuse("IDirect3DTexture9::LockRect", "no such level, no place for the lock or already locked");
+        }
+        Level& l = levels_[level];
+        const RECT whole{0, 0, static_cast<LONG>(l.width), static_cast<LONG>(l.height)};
+        const RECT r = rect != nullptr ? *rect : whole;
+        if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right ||
+            r.bottom > whole.bottom) {
+            return Refuse("IDirect3DTexture9::LockRect", "the rectangle is empty or outside the level");
+        }
+        // The level's CPU copy lives only while it is locked: read back what was written, unless
+        // a dynamic texture's discard says the old contents go.
+        const bool discard = (flags & D3DLOCK_DISCARD) != 0 && (usage_ & D3DUSAGE_DYNAMIC) != 0;
+        if (l.written && !discard && !device_->MakeCurrent()) {
+            return Refuse("IDirect3DTexture9::LockRect", "the device's GL context cannot be made current");
+        }
+        l.bits.assign(static_cast<std::size_t>(l.pitch) * l.height, 0);
+        if (l.written && !discard) {
+            ReadBack(level);
+        }
+        l.locked = true;
+        l.lockRect = r;
+        l.lockFlags = flags;
+        lockedRect->Pitch = static_cast<INT>(l.pitch);
+        lockedRect->pBits = l.bits.data() + static_cast<std::size_t>(r.top) * l.pitch +
+                            static_cast<std::size_t>(r.left) * layout_.bytesPerTexel;
+        return D3D_OK;
+    });
 }
 
 HRESULT Texture::UnlockRect(UINT level)
 {
     if (level >= levels_.size() || !levels_[level].locked) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DTexture9::UnlockRect", "no such level or not locked");
     }
     Level& l = levels_[level];
     l.locked = false;
-    const bool upload = (l.lockFlags & D3DLOCK_READONLY) == 0;
-    if (upload && !device_->MakeCurrent()) {
-        std::vector<BYTE>().swap(l.bits);
-        return D3DERR_INVALIDCALL;
-    }
-    if (upload) {
-        Upload(level, l.lockRect);
-        VELLMORA_GL_CHECK("IDirect3DTexture9::UnlockRect");
+    HRESULT result = D3D_OK;
+    if ((l.lockFlags & D3DLOCK_READONLY) == 0) {
+        if (device_->MakeCurrent()) {
+            Upload(level, l.lockRect);
+            VELLMORA_GL_CHECK("IDirect3DTexture9::UnlockRect");
+        } else {
+            result = Refuse("IDirect3DTexture9::UnlockRect", "the device's GL context cannot be made current");
+        }
     }
     std::vector<BYTE>().swap(l.bits);
-    return D3D_OK;
+    return result;
 }
 
 void Texture::ReadBack(UINT level)

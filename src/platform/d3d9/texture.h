@@ -3,9 +3,12 @@
 // a lock reads the level back (or knows it is still all zero) and the unlock uploads and frees.
 #pragma once
 
-#include "com_object.h"
 #include "d3d9_util.h"
-#include "gl_object.h"
+
+#include <com_object.h>
+#include <com_ptr.h>
+#include <d3d9.h>
+#include <gl_object.h>
 
 #include <vector>
 
@@ -44,7 +47,7 @@ private:
     void Upload(UINT level, const RECT& rect);
     void ReadBack(UINT level);
 
-    RefPtr<Device> device_;
+    ComPtr<Device> device_;
     D3DFORMAT format_;
     DWORD usage_;
     D3DPOOL pool_;

@@ -2,9 +2,9 @@
 // made on first use and kept until the declaration or a buffer it reads is released.
 #pragma once
 
-#include "gl_object.h"
 #include "gl_state_cache.h"
 
+#include <gl_object.h>
 #include <d3d9types.h>
 
 #include <array>

@@ -2,17 +2,18 @@
 
 #include "d3d9_util.h"
 #include "device.h"
+#include "log.h"
 
 namespace vellmora::d3d9 {
 
 HRESULT VertexBuffer::Create(Device* device, UINT length, DWORD usage, D3DPOOL pool, IDirect3DVertexBuffer9** out)
 {
     if (out == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateVertexBuffer", "no place for the buffer");
     }
     *out = nullptr;
     if (length == 0 || !IsBufferPool(pool) || !device->MakeCurrent()) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateVertexBuffer", "zero length, an unsupported pool or no current context");
     }
     if (length > kMaxResourceBytes) {
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -22,27 +23,8 @@ HRESULT VertexBuffer::Create(Device* device, UINT length, DWORD usage, D3DPOOL p
 }
 
 VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage)
-    : device_(RefPtr<Device>::Share(device)), serial_(device->NextSerial()), storage_(length, usage)
+    : DeviceBuffer(device, length, usage), serial_(device->NextSerial())
 {
-}
-
-VertexBuffer::~VertexBuffer()
-{
-    device_->MakeCurrent();
-    device_->Forget(this);
-}
-
-HRESULT VertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags)
-{
-    return storage_.Lock(offsetToLock, sizeToLock, data, flags);
-}
-
-HRESULT VertexBuffer::Unlock()
-{
-    if (!device_->MakeCurrent()) {
-        return D3DERR_INVALIDCALL;
-    }
-    return storage_.Unlock();
 }
 
 }  // namespace vellmora::d3d9

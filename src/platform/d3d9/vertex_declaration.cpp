@@ -1,6 +1,7 @@
 #include "vertex_declaration.h"
 
 #include "device.h"
+#include "log.h"
 
 #include <d3d9_gl_interop.h>
 
@@ -17,11 +18,11 @@ constexpr WORD kEndStream = 0xFF;
 HRESULT VertexDeclaration::Create(Device* device, const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out)
 {
     if (out == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateVertexDeclaration", "no place for the declaration");
     }
     *out = nullptr;
     if (elements == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DDevice9::CreateVertexDeclaration", "no elements");
     }
     std::vector<D3DVERTEXELEMENT9> copied;
     std::vector<VertexAttribute> attributes;
@@ -32,18 +33,19 @@ HRESULT VertexDeclaration::Create(Device* device, const D3DVERTEXELEMENT9* eleme
             break;
         }
         if (i + 1 >= MAXD3DDECLLENGTH || e.Stream >= kMaxStreams || e.Method != D3DDECLMETHOD_DEFAULT) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DDevice9::CreateVertexDeclaration",
+                          "no end marker, no such stream or an unsupported method");
         }
         const auto format = VertexAttributeFormatOf(e.Type);
         if (!format) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DDevice9::CreateVertexDeclaration", "an unsupported element type");
         }
         const int location = AttributeLocation(e.Usage, e.UsageIndex);
         const bool duplicate = std::any_of(attributes.begin(), attributes.end(), [&](const VertexAttribute& a) {
             return location >= 0 && a.location == static_cast<GLuint>(location);
         });
         if (duplicate) {
-            return D3DERR_INVALIDCALL;
+            return Refuse("IDirect3DDevice9::CreateVertexDeclaration", "two elements with the same usage and index");
         }
         copied.push_back(e);
         if (location >= 0) {
@@ -56,7 +58,7 @@ HRESULT VertexDeclaration::Create(Device* device, const D3DVERTEXELEMENT9* eleme
 
 VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements,
                                      std::vector<VertexAttribute> attributes)
-    : device_(RefPtr<Device>::Share(device)), serial_(device->NextSerial()), elements_(std::move(elements)),
+    : device_(ComPtr<Device>::Share(device)), serial_(device->NextSerial()), elements_(std::move(elements)),
       attributes_(std::move(attributes))
 {
     for (const auto& a : attributes_) {
@@ -73,7 +75,7 @@ VertexDeclaration::~VertexDeclaration()
 HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count)
 {
     if (count == nullptr) {
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DVertexDeclaration9::GetDeclaration", "no place for the count");
     }
     *count = static_cast<UINT>(elements_.size());
     if (elements != nullptr) {

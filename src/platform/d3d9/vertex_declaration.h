@@ -1,9 +1,12 @@
 // IDirect3DVertexDeclaration9: the elements and, per element, the GL attribute it feeds.
 #pragma once
 
-#include "com_object.h"
 #include "d3d9_util.h"
 #include "gl_state_cache.h"
+
+#include <com_object.h>
+#include <com_ptr.h>
+#include <d3d9.h>
 
 #include <array>
 
@@ -38,7 +41,7 @@ private:
     VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements, std::vector<VertexAttribute> attributes);
     ~VertexDeclaration() override;
 
-    RefPtr<Device> device_;
+    ComPtr<Device> device_;
     std::uint64_t serial_;
     std::vector<D3DVERTEXELEMENT9> elements_;  // terminator included
     std::vector<VertexAttribute> attributes_;

@@ -2,10 +2,10 @@
 #include <windows.h>
 
 #include "event_translator.h"
-#include "guarded.h"
+#include <api_guard.h>
 #include "system.h"
 
-using vellmora::win32::Guarded;
+using vellmora::Guarded;
 using vellmora::win32::System;
 
 BOOL PeekMessageA(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMsg) {

@@ -8,11 +8,11 @@
 
 #include <windows.h>
 
-#include "guarded.h"
+#include <api_guard.h>
 #include "process_affinity.h"
 #include "system.h"
 
-using vellmora::win32::Guarded;
+using vellmora::Guarded;
 using vellmora::win32::System;
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sdl_window_access.h>
 #include <windows.h>
 
-#include "guarded.h"
+#include <api_guard.h>
 #include "system.h"
 
 namespace vellmora::win32 {
@@ -21,7 +21,7 @@ SDL_Window* SdlWindowFromHandle(HWND hWnd) {
 }  // namespace vellmora::win32
 
 using vellmora::win32::FindLiveWindow;
-using vellmora::win32::Guarded;
+using vellmora::Guarded;
 using vellmora::win32::System;
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {

@@ -1,14 +1,12 @@
 #include "d3dx_buffer.h"
 
-#include <new>
+#include <api_guard.h>
 
 HRESULT D3DXCreateBuffer(DWORD numBytes, ID3DXBuffer** buffer) {
-    if (!buffer) return D3DERR_INVALIDCALL;
+    if (!buffer) return vellmora::Refuse("D3DXCreateBuffer", "no place for the buffer");
     *buffer = nullptr;
-    try {
+    return vellmora::Guarded("D3DXCreateBuffer", [&] {
         *buffer = new vellmora::d3dx::Buffer(numBytes);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return D3D_OK;
+        return D3D_OK;
+    });
 }

@@ -1,8 +1,7 @@
 // ID3DXBuffer: a block of bytes owned by the buffer, zero-initialised.
 #pragma once
 
-#include "ref_counted.h"
-
+#include <com_object.h>
 #include <d3dx9.h>
 
 #include <cstddef>
@@ -10,7 +9,7 @@
 
 namespace vellmora::d3dx {
 
-class Buffer final : public RefCounted<ID3DXBuffer> {
+class Buffer final : public ComObject<ID3DXBuffer> {
 public:
     explicit Buffer(DWORD bytes) : bytes_(bytes) {}
 

@@ -3,12 +3,12 @@
 #include "effect.h"
 #include "effect_build.h"
 
+#include <api_guard.h>
 #include <d3d9_gl_interop.h>
 #include <d3dx9.h>
+#include <gl_program.h>
 
-#include <cstdio>
 #include <cstring>
-#include <new>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -21,7 +21,7 @@ void Fail(const Diagnostic& where, std::string message, std::vector<Diagnostic>&
 
 void Configure(CompiledPass& pass, std::initializer_list<const GlslStage*> stages,
                const std::map<std::string, int>& samplerStages) {
-    const GLuint program = pass.program.Name();
+    const GLuint program = pass.program.name();
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program);
@@ -63,7 +63,8 @@ bool Link(IDirect3DDevice9* device, const EffectArtefact& artefact, CompiledEffe
                 continue;
             }
             std::string log;
-            if (!compiled.program.Link(vertex->glsl, pixel->glsl, log)) {
+            compiled.program = CompileAndLinkGlProgram(vertex->glsl, pixel->glsl, log);
+            if (!compiled.program) {
                 Fail(pass.where, "the shaders of this pass do not link: " + log.substr(0, log.find('\n')), errors);
                 continue;
             }
@@ -105,8 +106,9 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
     using namespace vellmora::d3dx::effect;
     if (effect != nullptr) *effect = nullptr;
     if (compilationErrors != nullptr) *compilationErrors = nullptr;
-    if (device == nullptr || srcFile == nullptr || effect == nullptr) return D3DERR_INVALIDCALL;
-    try {
+    if (device == nullptr || srcFile == nullptr || effect == nullptr)
+        return vellmora::Refuse("D3DXCreateEffectFromFileA", "no device, no file name or no place for the effect");
+    return vellmora::Guarded("D3DXCreateEffectFromFileA", [&]() -> HRESULT {
         MacroList macros;
         for (const D3DXMACRO* m = defines; m != nullptr && m->Name != nullptr; ++m) {
             macros.emplace_back(m->Name, m->Definition != nullptr ? m->Definition : "");
@@ -117,11 +119,5 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
         if (SUCCEEDED(hr)) hr = CreateEffectFromArtefact(device, std::move(artefact), effect, errors);
         if (FAILED(hr) && !errors.empty()) return ReturnErrors(errors, compilationErrors);
         return hr;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "D3DXCreateEffectFromFileA: out of memory\n");
-        return E_OUTOFMEMORY;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "D3DXCreateEffectFromFileA: %s\n", e.what());
-        return E_FAIL;
-    }
+    });
 }

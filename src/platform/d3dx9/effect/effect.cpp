@@ -2,6 +2,7 @@
 
 #include <d3d9_gl_checks.h>
 #include <d3d9_gl_interop.h>
+#include <layer_log.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +19,8 @@ bool SameName(const std::string& name, LPCSTR other) { return other != nullptr &
 Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     : device_(device),
       statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
-      table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr) {
+      table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr),
+      saved_(device) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
         TechniqueDecl& decl = compiled.source.techniques[t];
@@ -31,7 +33,12 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         techniques_.push_back(std::move(technique));
     }
     textures_.resize(table_.Nodes().size(), nullptr);
-    if (table_.BlockSize() > 0) block_.Create(static_cast<GLsizeiptr>(table_.BlockSize()));
+    if (table_.BlockSize() > 0) {
+        block_ = GlObject(GlKind::Buffer);
+        glBindBuffer(GL_UNIFORM_BUFFER, block_.name());
+        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(table_.BlockSize()), nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    }
     if (!techniques_.empty()) current_ = &techniques_.front();
 }
 
@@ -41,16 +48,8 @@ Effect::~Effect() {
         if (texture != nullptr) texture->Release();
     }
     techniques_.clear();
-    block_ = GlBuffer();
+    block_.reset();
     device_->Release();
-}
-
-ULONG Effect::AddRef() { return ++references_; }
-
-ULONG Effect::Release() {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
 }
 
 // ---- handles ----
@@ -194,7 +193,7 @@ D3DXHANDLE Effect::GetAnnotationByName(D3DXHANDLE object, LPCSTR name) {
 // ---- descriptions ----
 
 HRESULT Effect::GetDesc(D3DXEFFECT_DESC* desc) {
-    if (desc == nullptr) return D3DERR_INVALIDCALL;
+    if (desc == nullptr) return Refuse("ID3DXEffect::GetDesc", "no place for the description");
     *desc = {"Vellmora effect compiler", static_cast<UINT>(table_.TopLevel().size()),
              static_cast<UINT>(techniques_.size()), 0};
     return D3D_OK;
@@ -202,7 +201,8 @@ HRESULT Effect::GetDesc(D3DXEFFECT_DESC* desc) {
 
 HRESULT Effect::GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc) {
     const int node = Node(parameter);
-    if (node < 0 || desc == nullptr) return D3DERR_INVALIDCALL;
+    if (node < 0 || desc == nullptr)
+        return Refuse("ID3DXEffect::GetParameterDesc", "not a parameter, or no place for the description");
     const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
     *desc = {n.name.c_str(),
              n.semantic.empty() ? nullptr : n.semantic.c_str(),
@@ -220,14 +220,16 @@ HRESULT Effect::GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc)
 
 HRESULT Effect::GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc) {
     Technique* t = FindTechnique(technique);
-    if (t == nullptr || desc == nullptr) return D3DERR_INVALIDCALL;
+    if (t == nullptr || desc == nullptr)
+        return Refuse("ID3DXEffect::GetTechniqueDesc", "not a technique, or no place for the description");
     *desc = {t->name.c_str(), static_cast<UINT>(t->passes.size()), static_cast<UINT>(t->annotations.size())};
     return D3D_OK;
 }
 
 HRESULT Effect::GetPassDesc(D3DXHANDLE pass, D3DXPASS_DESC* desc) {
     Pass* p = FindPass(pass);
-    if (p == nullptr || desc == nullptr) return D3DERR_INVALIDCALL;
+    if (p == nullptr || desc == nullptr)
+        return Refuse("ID3DXEffect::GetPassDesc", "not a pass, or no place for the description");
     *desc = {p->name.c_str(), static_cast<UINT>(p->annotations.size())};
     return D3D_OK;
 }
@@ -236,7 +238,7 @@ HRESULT Effect::GetPassDesc(D3DXHANDLE pass, D3DXPASS_DESC* desc) {
 
 HRESULT Effect::SetTechnique(D3DXHANDLE technique) {
     Technique* t = FindTechnique(technique);
-    if (t == nullptr || begun_) return D3DERR_INVALIDCALL;
+    if (t == nullptr || begun_) return Refuse("ID3DXEffect::SetTechnique", "not a technique, or between Begin and End");
     current_ = t;
     return D3D_OK;
 }
@@ -244,35 +246,21 @@ HRESULT Effect::SetTechnique(D3DXHANDLE technique) {
 D3DXHANDLE Effect::GetCurrentTechnique() { return reinterpret_cast<D3DXHANDLE>(current_); }
 
 void Effect::SaveStates(const Technique& technique, DWORD flags) {
-    savedRenderStates_.clear();
-    savedSamplerStates_.clear();
+    saved_.Clear();
     if ((flags & D3DXFX_DONOTSAVESTATE) != 0) return;
     for (const Pass& pass : technique.passes) {
-        for (const RenderState& s : pass.renderStates) {
-            if (std::any_of(savedRenderStates_.begin(), savedRenderStates_.end(),
-                            [&](const SavedRenderState& saved) { return saved.state == s.state; })) {
-                continue;
-            }
-            DWORD value = 0;
-            if (SUCCEEDED(device_->GetRenderState(s.state, &value))) savedRenderStates_.push_back({s.state, value});
-        }
+        for (const RenderState& s : pass.renderStates) saved_.SaveRenderState(s.state);
     }
     if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) != 0) return;
     for (int node : table_.TopLevel()) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
-        for (const SamplerState& s : n.samplerStates) {
-            DWORD value = 0;
-            const auto stage = static_cast<DWORD>(n.sampler);
-            if (SUCCEEDED(device_->GetSamplerState(stage, s.state, &value))) {
-                savedSamplerStates_.push_back({stage, s.state, value});
-            }
-        }
+        for (const SamplerState& s : n.samplerStates) saved_.SaveSamplerState(static_cast<DWORD>(n.sampler), s.state);
     }
 }
 
 HRESULT Effect::Begin(UINT* passes, DWORD flags) {
-    if (current_ == nullptr || begun_) return D3DERR_INVALIDCALL;
+    if (current_ == nullptr || begun_) return Refuse("ID3DXEffect::Begin", "no technique, or Begin already called");
     vellmora::d3d9::MakeDeviceCurrent(device_);
     SaveStates(*current_, flags);
     begun_ = true;
@@ -296,18 +284,18 @@ void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std:
 }
 
 void Effect::Upload(Pass& pass) {
-    if (block_.Name() != 0) {
+    if (block_.name() != 0) {
         if (table_.BlockDirty()) {
             // Only the range that changed since the last upload.
             const std::size_t begin = table_.DirtyBegin(), bytes = table_.DirtyEnd() - begin;
-            glBindBuffer(GL_UNIFORM_BUFFER, block_.Name());
+            glBindBuffer(GL_UNIFORM_BUFFER, block_.name());
             glBufferSubData(GL_UNIFORM_BUFFER, static_cast<GLintptr>(begin), static_cast<GLsizeiptr>(bytes),
                             table_.BlockData() + begin);
             table_.MarkBlockClean();
             Count(&vellmora::d3d9::FrameStatistics::parameterBlockUploads);
             Count(&vellmora::d3d9::FrameStatistics::parameterBlockBytes, bytes);
         }
-        glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.Name());
+        glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.name());
     }
     D3DVIEWPORT9 viewport{};
     if (pass.gl.halfPixel >= 0 && SUCCEEDED(device_->GetViewport(&viewport)) && viewport.Width > 0 &&
@@ -327,11 +315,16 @@ void Effect::Upload(Pass& pass) {
 }
 
 HRESULT Effect::BeginPass(UINT pass) {
-    if (!begun_ || activePass_ >= 0 || pass >= current_->passes.size()) return D3DERR_INVALIDCALL;
+    if (!begun_ || activePass_ >= 0 || pass >= current_->passes.size())
+        return Refuse("ID3DXEffect::BeginPass", "outside Begin and End, inside another pass, or no such pass");
     Pass& p = current_->passes[pass];
-    for (const RenderState& s : p.renderStates) device_->SetRenderState(s.state, s.value);
+    // A state the device refuses fails the pass rather than draw it without that state.
+    for (const RenderState& s : p.renderStates) {
+        const HRESULT hr = device_->SetRenderState(s.state, s.value);
+        if (FAILED(hr)) return hr;
+    }
     ApplySamplers();
-    glUseProgram(p.gl.program.Name());
+    glUseProgram(p.gl.program.name());
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);
     VELLMORA_GL_CHECK("ID3DXEffect::BeginPass");
@@ -340,10 +333,10 @@ HRESULT Effect::BeginPass(UINT pass) {
 }
 
 HRESULT Effect::CommitChanges() {
-    if (activePass_ < 0) return D3DERR_INVALIDCALL;
+    if (activePass_ < 0) return Refuse("ID3DXEffect::CommitChanges", "outside a pass");
     ApplySamplers();
     Pass& p = current_->passes[static_cast<std::size_t>(activePass_)];
-    glUseProgram(p.gl.program.Name());
+    glUseProgram(p.gl.program.name());
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectCommits);
     VELLMORA_GL_CHECK("ID3DXEffect::CommitChanges");
@@ -351,17 +344,14 @@ HRESULT Effect::CommitChanges() {
 }
 
 HRESULT Effect::EndPass() {
-    if (activePass_ < 0) return D3DERR_INVALIDCALL;
+    if (activePass_ < 0) return Refuse("ID3DXEffect::EndPass", "outside a pass");
     activePass_ = -1;
     return D3D_OK;
 }
 
 HRESULT Effect::End() {
     if (!begun_) return D3D_OK;  // D3DX accepts an End without a Begin
-    for (const SavedRenderState& s : savedRenderStates_) device_->SetRenderState(s.state, s.value);
-    for (const SavedSamplerState& s : savedSamplerStates_) device_->SetSamplerState(s.stage, s.state, s.value);
-    savedRenderStates_.clear();
-    savedSamplerStates_.clear();
+    saved_.Restore();
     activePass_ = -1;
     begun_ = false;
     return D3D_OK;

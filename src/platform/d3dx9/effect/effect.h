@@ -2,12 +2,14 @@
 // block, uploaded when a pass starts or changes are committed, and only when they changed.
 #pragma once
 
+#include "../state/device_state_saver.h"
 #include "fx_model.h"
-#include "gl_program.h"
 #include "parameter_table.h"
 
+#include <com_object.h>
 #include <d3d9_frame_statistics.h>
 #include <d3dx9.h>
+#include <gl_object.h>
 
 #include <string>
 #include <utility>
@@ -16,7 +18,7 @@
 namespace vellmora::d3dx::effect {
 
 struct CompiledPass {
-    GlProgram program;
+    GlObject program;
     GLint halfPixel = -1;
 };
 
@@ -26,14 +28,11 @@ struct CompiledEffect {
     std::vector<std::vector<CompiledPass>> passes;  // per technique, per pass
 };
 
-class Effect final : public ID3DXEffect {
+class Effect final : public ComObject<ID3DXEffect> {
 public:
     Effect(IDirect3DDevice9* device, CompiledEffect compiled);
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
-
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT GetDesc(D3DXEFFECT_DESC* desc) override;
     HRESULT GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc) override;
@@ -90,16 +89,6 @@ private:
         std::vector<int> annotations;
         std::vector<Pass> passes;
     };
-    struct SavedRenderState {
-        D3DRENDERSTATETYPE state;
-        DWORD value;
-    };
-    struct SavedSamplerState {
-        DWORD stage;
-        D3DSAMPLERSTATETYPE state;
-        DWORD value;
-    };
-
     ~Effect() override;
 
     int Node(D3DXHANDLE handle) const;
@@ -113,18 +102,16 @@ private:
     void Upload(Pass& pass);
     void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);
 
-    ULONG references_ = 1;
     IDirect3DDevice9* device_;
     vellmora::d3d9::FrameStatistics* statistics_;  // the device's; null for a device of another platform
     ParameterTable table_;
     std::vector<Technique> techniques_;
     std::vector<IDirect3DBaseTexture9*> textures_;  // per node
-    GlBuffer block_;
+    GlObject block_;  // the parameter block's uniform buffer
     Technique* current_ = nullptr;
     bool begun_ = false;
     int activePass_ = -1;
-    std::vector<SavedRenderState> savedRenderStates_;
-    std::vector<SavedSamplerState> savedSamplerStates_;
+    DeviceStateSaver saved_;  // what Begin found, put back by End
 };
 
 }  // namespace vellmora::d3dx::effect

@@ -1,5 +1,7 @@
 #include "fx_states.h"
 
+#include <d3d9_render_state_table.h>
+
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -23,19 +25,20 @@ std::optional<T> Find(const std::pair<std::string_view, T> (&table)[N], std::str
 
 using K = StateValueKind;
 
-constexpr std::pair<std::string_view, RenderStateInfo> kRenderStates[] = {
-    {"ZEnable", {D3DRS_ZENABLE, K::Bool}},
-    {"ZWriteEnable", {D3DRS_ZWRITEENABLE, K::Bool}},
-    {"ZFunc", {D3DRS_ZFUNC, K::CompareFunc}},
-    {"CullMode", {D3DRS_CULLMODE, K::Cull}},
-    {"AlphaBlendEnable", {D3DRS_ALPHABLENDENABLE, K::Bool}},
-    {"SrcBlend", {D3DRS_SRCBLEND, K::Blend}},
-    {"DestBlend", {D3DRS_DESTBLEND, K::Blend}},
-    {"BlendOp", {D3DRS_BLENDOP, K::BlendOp}},
-    {"ColorWriteEnable", {D3DRS_COLORWRITEENABLE, K::ColorMask}},
-    {"FillMode", {D3DRS_FILLMODE, K::FillMode}},
-    {"ScissorTestEnable", {D3DRS_SCISSORTESTENABLE, K::Bool}},
-};
+// Effect files write a depth buffer switch as true or false, like the other switches.
+StateValueKind KindOf(d3d9::RenderStateValue value) {
+    switch (value) {
+        case d3d9::RenderStateValue::Bool:
+        case d3d9::RenderStateValue::DepthBuffer: return K::Bool;
+        case d3d9::RenderStateValue::FillMode: return K::FillMode;
+        case d3d9::RenderStateValue::Blend: return K::Blend;
+        case d3d9::RenderStateValue::BlendOp: return K::BlendOp;
+        case d3d9::RenderStateValue::Cull: return K::Cull;
+        case d3d9::RenderStateValue::Compare: return K::CompareFunc;
+        case d3d9::RenderStateValue::ColorMask: return K::ColorMask;
+    }
+    return K::Number;
+}
 
 constexpr std::pair<std::string_view, SamplerStateInfo> kSamplerStates[] = {
     {"AddressU", {D3DSAMP_ADDRESSU, K::Address}},
@@ -85,7 +88,12 @@ constexpr std::pair<std::string_view, DWORD> kAddress[] = {{"Wrap", D3DTADDRESS_
 
 }  // namespace
 
-std::optional<RenderStateInfo> FindRenderState(std::string_view name) { return Find(kRenderStates, name); }
+std::optional<RenderStateInfo> FindRenderState(std::string_view name) {
+    for (const d3d9::RenderStateInfo& row : d3d9::kRenderStates) {
+        if (EqualNoCase(row.effectName, name)) return RenderStateInfo{row.state, KindOf(row.value)};
+    }
+    return std::nullopt;
+}
 
 std::optional<SamplerStateInfo> FindSamplerState(std::string_view name) { return Find(kSamplerStates, name); }
 

@@ -1,4 +1,5 @@
-// Names of the pass and sampler states the effect language accepts, and of their values.
+// Names of the pass and sampler states the effect language accepts, and of their values. Pass
+// states are the rows of the Direct3D layer's render-state table.
 #pragma once
 
 #include <d3d9types.h>

@@ -3,10 +3,11 @@
 #include "font_match.h"
 #include "font_rasterizer.h"
 
+#include <api_guard.h>
+#include <layer_log.h>
 #include <windows.h>
 
-#include <cstdio>
-#include <new>
+#include <string>
 
 namespace vellmora::d3dx {
 namespace {
@@ -15,7 +16,7 @@ HRESULT CreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT weight
                    LPCSTR faceName, ID3DXFont** font) {
     const auto file = MatchFont(faceName, weight, italic != FALSE);
     if (!file) {
-        std::fprintf(stderr, "D3DXCreateFontA: no font matches \"%s\"\n", faceName ? faceName : "");
+        LogError("D3DXCreateFontA", ("no font matches \"" + std::string(faceName ? faceName : "") + "\"").c_str());
         return D3DERR_NOTAVAILABLE;
     }
     FontRequest request;
@@ -26,7 +27,8 @@ HRESULT CreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT weight
     RasterizedFont rasterized;
     const HRESULT hr = RasterizeFont(*file, request, rasterized);
     if (FAILED(hr)) {
-        std::fprintf(stderr, "D3DXCreateFontA: cannot render \"%s\" at height %d\n", file->path.c_str(), height);
+        LogError("D3DXCreateFontA",
+                 ("cannot render \"" + file->path + "\" at height " + std::to_string(height)).c_str());
         return hr;
     }
     *font = Font::Create(device, std::move(rasterized));
@@ -41,10 +43,8 @@ HRESULT CreateFont(IDirect3DDevice9* device, INT height, UINT width, UINT weight
 HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT, BOOL italic, DWORD,
                         DWORD, DWORD quality, DWORD, LPCSTR faceName, ID3DXFont** font) {
     if (font) *font = nullptr;
-    if (!device || !font) return D3DERR_INVALIDCALL;
-    try {
+    if (!device || !font) return vellmora::Refuse("D3DXCreateFontA", "no device or no place for the font");
+    return vellmora::Guarded("D3DXCreateFontA", [&] {
         return vellmora::d3dx::CreateFont(device, height, width, weight, italic, quality, faceName, font);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }

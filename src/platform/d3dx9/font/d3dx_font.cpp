@@ -1,5 +1,6 @@
 #include "d3dx_font.h"
 
+#include <api_guard.h>
 #include <d3d9_gl_interop.h>
 
 #include <cstring>
@@ -29,6 +30,10 @@ Font* Font::Create(IDirect3DDevice9* device, RasterizedFont rasterized) {
 Font::~Font() { OnLostDevice(); }
 
 INT Font::DrawTextA(ID3DXSprite*, LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color) {
+    return Guarded("ID3DXFont::DrawTextA", INT{0}, [&] { return Draw(string, count, rect, format, color); });
+}
+
+INT Font::Draw(LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color) {
     if (!string || !renderer_) return 0;
     const std::string_view text(string, count < 0 ? std::strlen(string) : size_t(count));
     D3DVIEWPORT9 viewport{};
@@ -58,6 +63,10 @@ HRESULT Font::OnLostDevice() {
 }
 
 HRESULT Font::OnResetDevice() {
+    return Guarded("ID3DXFont::OnResetDevice", [this] { return Recreate(); });
+}
+
+HRESULT Font::Recreate() {
     if (renderer_) return D3D_OK;
     vellmora::d3d9::MakeDeviceCurrent(device_.get());
     renderer_ = GlyphRenderer::Create(device_.get(), font_);

@@ -2,11 +2,11 @@
 // GL draw into the device's back buffer.
 #pragma once
 
-#include "../buffer/com_ptr.h"
-#include "../buffer/ref_counted.h"
 #include "font_rasterizer.h"
 #include "glyph_renderer.h"
 
+#include <com_object.h>
+#include <com_ptr.h>
 #include <d3dx9.h>
 
 #include <memory>
@@ -14,7 +14,7 @@
 
 namespace vellmora::d3dx {
 
-class Font final : public RefCounted<ID3DXFont> {
+class Font final : public ComObject<ID3DXFont> {
 public:
     // Null when the GL objects cannot be made.
     static Font* Create(IDirect3DDevice9* device, RasterizedFont rasterized);
@@ -26,6 +26,9 @@ public:
 
 private:
     Font(IDirect3DDevice9* device, RasterizedFont rasterized);
+    // The bodies of DrawTextA and OnResetDevice, which run them under the API guard.
+    INT Draw(LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color);
+    HRESULT Recreate();
 
     ComPtr<IDirect3DDevice9> device_;
     RasterizedFont font_;

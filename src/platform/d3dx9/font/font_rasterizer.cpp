@@ -1,6 +1,7 @@
 #include "font_rasterizer.h"
 
 #include <d3d9types.h>
+#include <layer_log.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -131,7 +132,8 @@ HRESULT RasterizeFont(const FontFile& file, const FontRequest& request, Rasteriz
         pixels = request.height * design.unitsPerEm / (design.ascent + design.descent);
     }
     const double widthPixels = request.width > 0 ? request.width * design.unitsPerEm / design.averageWidth : pixels;
-    if (pixels > kMaxPixels || widthPixels > kMaxPixels) return D3DERR_INVALIDCALL;
+    if (pixels > kMaxPixels || widthPixels > kMaxPixels)
+        return Refuse("D3DXCreateFontA", "the glyphs would be larger than the atlas allows");
     if (FT_Set_Char_Size(face.get(), std::lround(widthPixels * 64), std::lround(pixels * 64), 72, 72) != 0) {
         return E_FAIL;
     }
@@ -163,7 +165,7 @@ HRESULT RasterizeFont(const FontFile& file, const FontRequest& request, Rasteriz
         g.width = bitmaps[c].width;
         g.height = bitmaps[c].height;
     }
-    return Pack(bitmaps, font) ? D3D_OK : D3DERR_INVALIDCALL;
+    return Pack(bitmaps, font) ? D3D_OK : Refuse("D3DXCreateFontA", "the glyphs do not fit in the largest atlas");
 }
 
 }  // namespace vellmora::d3dx

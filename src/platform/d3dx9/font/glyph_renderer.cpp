@@ -1,7 +1,13 @@
 #include "glyph_renderer.h"
 
+#include <d3d9_render_state_table.h>
+#include <gl_program.h>
+#include <layer_log.h>
+
+#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <iterator>
+#include <string>
 
 namespace vellmora::d3dx {
 namespace {
@@ -39,47 +45,23 @@ struct StateValue {
     D3DRENDERSTATETYPE state;
     DWORD value;
 };
-constexpr std::array<StateValue, 9> kRenderStates = {{
-    {D3DRS_ALPHABLENDENABLE, TRUE},
-    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
-    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
-    {D3DRS_ZENABLE, D3DZB_FALSE},
-    {D3DRS_ZWRITEENABLE, FALSE},
-    {D3DRS_CULLMODE, D3DCULL_NONE},
-    {D3DRS_FILLMODE, D3DFILL_SOLID},
-    {D3DRS_COLORWRITEENABLE, 0xF},
-}};
-
-GlShader Compile(GLenum stage, const char* source) {
-    GlShader shader(glCreateShader(stage));
-    glShaderSource(shader.get(), 1, &source, nullptr);
-    glCompileShader(shader.get());
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader.get(), sizeof log, nullptr, log);
-        std::fprintf(stderr, "ID3DXFont: glyph shader does not compile: %s\n", log);
-        shader.reset();
+// The text values of the render-state table: alpha blending on, no depth, no culling.
+constexpr std::size_t kTextStateCount = static_cast<std::size_t>(std::count_if(
+    std::begin(d3d9::kRenderStates), std::end(d3d9::kRenderStates),
+    [](const d3d9::RenderStateInfo& row) { return row.textValue.has_value(); }));
+constexpr std::array<StateValue, kTextStateCount> kRenderStates = [] {
+    std::array<StateValue, kTextStateCount> states{};
+    std::size_t n = 0;
+    for (const d3d9::RenderStateInfo& row : d3d9::kRenderStates) {
+        if (row.textValue) states[n++] = {row.state, *row.textValue};
     }
-    return shader;
-}
+    return states;
+}();
 
-GlProgram Link() {
-    const GlShader vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GlShader fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vertex || !fragment) return {};
-    GlProgram program(glCreateProgram());
-    glAttachShader(program.get(), vertex.get());
-    glAttachShader(program.get(), fragment.get());
-    glLinkProgram(program.get());
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
-    if (!ok) {
-        std::fprintf(stderr, "ID3DXFont: glyph program does not link\n");
-        program.reset();
-    }
+GlObject Link() {
+    std::string log;
+    GlObject program = CompileAndLinkGlProgram(kVertexShader, kFragmentShader, log);
+    if (!program) LogError("ID3DXFont", ("the glyph program does not build: " + log).c_str());
     return program;
 }
 
@@ -99,22 +81,17 @@ HRESULT UploadAtlas(IDirect3DDevice9* device, const RasterizedFont& font, ComPtr
     return atlas->UnlockRect(0);
 }
 
-// Sets the values and remembers the old ones; puts them back when it goes. Everything else
-// the font changes goes through the device's own calls, so its state cache stays true.
+// Sets the text's states and remembers the old ones; puts them back when it goes. Everything
+// else the font changes goes through the device's own calls, so its state cache stays true.
 class StateGuard {
 public:
-    explicit StateGuard(IDirect3DDevice9* device) : device_(device) {
-        for (size_t i = 0; i < kRenderStates.size(); ++i) {
-            device_->GetRenderState(kRenderStates[i].state, &renderStates_[i]);
-            device_->SetRenderState(kRenderStates[i].state, kRenderStates[i].value);
-        }
+    explicit StateGuard(IDirect3DDevice9* device, DeviceStateSaver& saved) : device_(device), saved_(saved) {
+        for (const StateValue& s : kRenderStates) saved_.SetRenderState(s.state, s.value);
         glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
     }
     ~StateGuard() {
         glUseProgram(GLuint(program_));
-        for (size_t i = 0; i < kRenderStates.size(); ++i) {
-            device_->SetRenderState(kRenderStates[i].state, renderStates_[i]);
-        }
+        saved_.Restore();
         // The device has no getters for these; leave nothing of the font bound.
         device_->SetTexture(0, nullptr);
         device_->SetStreamSource(0, nullptr, 0, 0);
@@ -124,7 +101,7 @@ public:
 
 private:
     IDirect3DDevice9* device_;
-    std::array<DWORD, kRenderStates.size()> renderStates_{};
+    DeviceStateSaver& saved_;
     GLint program_ = 0;
 };
 
@@ -134,12 +111,12 @@ std::unique_ptr<GlyphRenderer> GlyphRenderer::Create(IDirect3DDevice9* device, c
     std::unique_ptr<GlyphRenderer> r(new GlyphRenderer(device));
     r->program_ = Link();
     if (!r->program_) return nullptr;
-    r->targetSizeLocation_ = glGetUniformLocation(r->program_.get(), "targetSize");
-    r->colorLocation_ = glGetUniformLocation(r->program_.get(), "color");
+    r->targetSizeLocation_ = glGetUniformLocation(r->program_.name(), "targetSize");
+    r->colorLocation_ = glGetUniformLocation(r->program_.name(), "color");
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-    glUseProgram(r->program_.get());
-    glUniform1i(glGetUniformLocation(r->program_.get(), "atlas"), 0);
+    glUseProgram(r->program_.name());
+    glUniform1i(glGetUniformLocation(r->program_.name(), "atlas"), 0);
     glUseProgram(GLuint(previous));
 
     const D3DVERTEXELEMENT9 elements[] = {
@@ -193,8 +170,8 @@ HRESULT GlyphRenderer::Draw(const std::vector<GlyphQuad>& quads, D3DCOLOR color,
     if (SUCCEEDED(hr)) hr = Fill(quads);
     if (FAILED(hr)) return hr;
 
-    const StateGuard guard(device_);
-    glUseProgram(program_.get());
+    const StateGuard guard(device_, saved_);
+    glUseProgram(program_.name());
     glUniform2f(targetSizeLocation_, float(targetWidth), float(targetHeight));
     glUniform4f(colorLocation_, float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);

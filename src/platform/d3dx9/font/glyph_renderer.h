@@ -4,10 +4,11 @@
 // viewport, blend and sampler state as for any draw; the states changed here are put back.
 #pragma once
 
-#include "../buffer/com_ptr.h"
+#include "../state/device_state_saver.h"
 #include "font_rasterizer.h"
-#include "gl_handles.h"
 
+#include <com_ptr.h>
+#include <gl_object.h>
 #include <d3d9.h>
 
 #include <memory>
@@ -28,17 +29,18 @@ private:
         float x, y, u, v;
     };
 
-    explicit GlyphRenderer(IDirect3DDevice9* device) : device_(device) {}
+    explicit GlyphRenderer(IDirect3DDevice9* device) : device_(device), saved_(device) {}
     HRESULT Reserve(size_t quadCount);
     HRESULT Fill(const std::vector<GlyphQuad>& quads);
 
     IDirect3DDevice9* device_;  // the owning font holds the reference
-    GlProgram program_;
+    GlObject program_;
     GLint targetSizeLocation_ = -1, colorLocation_ = -1;
     ComPtr<IDirect3DTexture9> atlas_;
     ComPtr<IDirect3DVertexDeclaration9> declaration_;
     ComPtr<IDirect3DVertexBuffer9> vertices_;
     size_t capacityQuads_ = 0;
+    DeviceStateSaver saved_;  // the caller's states while text is drawn
 };
 
 }  // namespace vellmora::d3dx

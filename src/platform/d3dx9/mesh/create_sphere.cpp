@@ -2,8 +2,10 @@
 #include "d3dx_mesh.h"
 #include "sphere_geometry.h"
 
+#include <api_guard.h>
+#include <layer_log.h>
+
 #include <cstring>
-#include <new>
 
 namespace vellmora::d3dx {
 namespace {
@@ -19,7 +21,8 @@ HRESULT Fill(Buffer* buffer, const void* data, size_t bytes) {
 
 HRESULT CreateSphere(IDirect3DDevice9* device, float radius, UINT slices, UINT stacks, ID3DXMesh** mesh,
                      ID3DXBuffer** adjacency) {
-    if (SphereVertexCount(slices, stacks) > 0xFFFF) return D3DERR_INVALIDCALL;
+    if (SphereVertexCount(slices, stacks) > 0xFFFF)
+        return Refuse("D3DXCreateSphere", "more vertices than 16-bit indices reach");
     const SphereGeometry g = BuildSphere(radius, slices, stacks);
     const auto vertexBytes = static_cast<UINT>(g.vertices.size() * sizeof(SphereVertex));
     const auto indexBytes = static_cast<UINT>(g.indices.size() * sizeof(g.indices[0]));
@@ -49,7 +52,7 @@ HRESULT CreateSphere(IDirect3DDevice9* device, float radius, UINT slices, UINT s
     *mesh = new Mesh(device, std::move(vertices), std::move(indices), std::move(declaration), elements,
                      static_cast<DWORD>(g.vertices.size()), static_cast<DWORD>(g.indices.size() / 3),
                      sizeof(SphereVertex), D3DXMESH_MANAGED);
-    if (adjacency) *adjacency = adjacencyBuffer.release();
+    if (adjacency) *adjacency = adjacencyBuffer.Detach();
     return D3D_OK;
 }
 
@@ -60,10 +63,10 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9* device, FLOAT radius, UINT slices, UI
                          ID3DXBuffer** adjacency) {
     if (mesh) *mesh = nullptr;
     if (adjacency) *adjacency = nullptr;
-    if (!device || !mesh || !(radius >= 0.0f) || slices < 2 || stacks < 2) return D3DERR_INVALIDCALL;
-    try {
+    if (!device || !mesh || !(radius >= 0.0f) || slices < 2 || stacks < 2)
+        return vellmora::Refuse("D3DXCreateSphere",
+                                "no device, no place for the mesh, a negative radius or fewer than 2 slices or stacks");
+    return vellmora::Guarded("D3DXCreateSphere", [&] {
         return vellmora::d3dx::CreateSphere(device, radius, slices, stacks, mesh, adjacency);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }

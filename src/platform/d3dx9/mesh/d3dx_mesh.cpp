@@ -1,5 +1,7 @@
 #include "d3dx_mesh.h"
 
+#include <layer_log.h>
+
 #include <algorithm>
 
 namespace vellmora::d3dx {
@@ -28,20 +30,20 @@ HRESULT Mesh::DrawSubset(DWORD attribId) {
 }
 
 HRESULT Mesh::GetDeclaration(D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE]) {
-    if (!declaration) return D3DERR_INVALIDCALL;
+    if (!declaration) return Refuse("ID3DXMesh::GetDeclaration", "no place for the declaration");
     std::copy(elements_.begin(), elements_.end(), declaration);
     return D3D_OK;
 }
 
 HRESULT Mesh::GetVertexBuffer(IDirect3DVertexBuffer9** vertexBuffer) {
-    if (!vertexBuffer) return D3DERR_INVALIDCALL;
-    *vertexBuffer = ComPtr<IDirect3DVertexBuffer9>::Share(vertices_.get()).release();
+    if (!vertexBuffer) return Refuse("ID3DXMesh::GetVertexBuffer", "no place for the buffer");
+    *vertexBuffer = ComPtr<IDirect3DVertexBuffer9>::Share(vertices_.get()).Detach();
     return D3D_OK;
 }
 
 HRESULT Mesh::GetIndexBuffer(IDirect3DIndexBuffer9** indexBuffer) {
-    if (!indexBuffer) return D3DERR_INVALIDCALL;
-    *indexBuffer = ComPtr<IDirect3DIndexBuffer9>::Share(indices_.get()).release();
+    if (!indexBuffer) return Refuse("ID3DXMesh::GetIndexBuffer", "no place for the buffer");
+    *indexBuffer = ComPtr<IDirect3DIndexBuffer9>::Share(indices_.get()).Detach();
     return D3D_OK;
 }
 

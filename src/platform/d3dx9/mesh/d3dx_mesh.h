@@ -2,16 +2,15 @@
 // declaration and a single subset (0) covering every triangle.
 #pragma once
 
-#include "../buffer/com_ptr.h"
-#include "../buffer/ref_counted.h"
-
+#include <com_object.h>
+#include <com_ptr.h>
 #include <d3dx9.h>
 
 #include <vector>
 
 namespace vellmora::d3dx {
 
-class Mesh final : public RefCounted<ID3DXMesh> {
+class Mesh final : public ComObject<ID3DXMesh> {
 public:
     Mesh(IDirect3DDevice9* device, ComPtr<IDirect3DVertexBuffer9> vertices, ComPtr<IDirect3DIndexBuffer9> indices,
          ComPtr<IDirect3DVertexDeclaration9> declaration, std::vector<D3DVERTEXELEMENT9> elements, DWORD vertexCount,

@@ -1,8 +1,9 @@
 // D3DXCreateTexture and D3DXCreateTextureFromFileA. Files are decoded and their mip chains
 // built on the CPU (texture_levels.cpp), then written level by level through LockRect.
-#include "../buffer/com_ptr.h"
 #include "texture_levels.h"
 
+#include <api_guard.h>
+#include <com_ptr.h>
 #include <d3dx9.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <system_error>
 #include <vector>
 
@@ -65,7 +65,7 @@ HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, IDirect3DText
         levels.levels[level] = {};
     }
     if (FAILED(hr)) return hr;
-    *texture = created.release();
+    *texture = created.Detach();
     return D3D_OK;
 }
 
@@ -75,7 +75,7 @@ HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, IDirect3DText
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) {
     if (texture) *texture = nullptr;
-    if (!device || !texture) return D3DERR_INVALIDCALL;
+    if (!device || !texture) return vellmora::Refuse("D3DXCreateTexture", "no device or no place for the texture");
     width = std::max(width, 1u);
     height = std::max(height, 1u);
     const UINT fullChain = vellmora::d3dx::FullMipCount(width, height);
@@ -86,10 +86,8 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, IDirect3DTexture9** texture) {
     if (texture) *texture = nullptr;
-    if (!device || !srcFile || !texture) return D3DERR_INVALIDCALL;
-    try {
-        return vellmora::d3dx::CreateFromFile(device, srcFile, texture);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    if (!device || !srcFile || !texture)
+        return vellmora::Refuse("D3DXCreateTextureFromFileA", "no device, no file name or no place for the texture");
+    return vellmora::Guarded("D3DXCreateTextureFromFileA",
+                             [&] { return vellmora::d3dx::CreateFromFile(device, srcFile, texture); });
 }
