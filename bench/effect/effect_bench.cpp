@@ -19,7 +19,7 @@ struct Fixture {
         if (device != nullptr) D3DXCreateEffectFromFileA(device, path.c_str(), nullptr, nullptr, kFlags, nullptr, &effect, nullptr);
         return effect;
     }
-    vellmora::d3d9::test::HeadlessDevice headless{{64, 64}};
+    vellmora::d3d9::test::HeadlessDevice headless{{.width = 64, .height = 64, .failOnGlErrors = false}};
     IDirect3DDevice9* device = headless.device.get();
 };
 
