@@ -1,7 +1,8 @@
 // Per-frame cost of the effect framework with the Shader Model 3.0 lighting effect: one frame's
 // parameter updates (as the program makes them), a pass start with an unchanged block, and a load.
-#include <d3d9_headless.h>
 #include <d3dx9.h>
+
+#include "d3d9_test_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,30 +13,14 @@ namespace {
 constexpr DWORD kFlags = D3DXSHADER_NO_PRESHADER | D3DXFX_NOT_CLONEABLE;
 
 struct Fixture {
-    Fixture() {
-        d3d = vellmora::d3d9::CreateHeadlessDirect3D9(64, 64);
-        D3DPRESENT_PARAMETERS params{};
-        params.Windowed = TRUE;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        if (d3d != nullptr) {
-            d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                              &device);
-        }
-    }
-    ~Fixture() {
-        if (device != nullptr) device->Release();
-        if (d3d != nullptr) d3d->Release();
-    }
     ID3DXEffect* Load() const {
         ID3DXEffect* effect = nullptr;
         const std::string path = std::string(VELLMORA_SOURCE_DIR) + "/Content/Shaders/blinn_phong_sm30.fx";
         if (device != nullptr) D3DXCreateEffectFromFileA(device, path.c_str(), nullptr, nullptr, kFlags, nullptr, &effect, nullptr);
         return effect;
     }
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
+    vellmora::d3d9::test::HeadlessDevice headless{{.width = 64, .height = 64, .failOnGlErrors = false}};
+    IDirect3DDevice9* device = headless.device.get();
 };
 
 void SetFrameParameters(ID3DXEffect* effect, float t) {

@@ -173,11 +173,11 @@ TEST_P(EffectInterface, OffersExactlyTheNamedTechniquesAndParameters) {
     for (UINT i = 0; i < contract.lightElements; ++i) {
         D3DXHANDLE element = effect->GetParameterElement("lights", i);
         ASSERT_NE(element, nullptr) << "lights[" << i << "]";
-        ExpectMembers(effect.Get(), element, LIGHT_MEMBERS, "lights[" + std::to_string(i) + "]");
+        ExpectMembers(effect.get(), element, LIGHT_MEMBERS, "lights[" + std::to_string(i) + "]");
     }
     EXPECT_EQ(effect->GetParameterElement("lights", contract.lightElements), nullptr);
 
-    ExpectMembers(effect.Get(), effect->GetParameterByName(nullptr, "material"), MATERIAL_MEMBERS, "material");
+    ExpectMembers(effect.get(), effect->GetParameterByName(nullptr, "material"), MATERIAL_MEMBERS, "material");
     // The program addresses the material's members by their dotted names.
     const float color[4] = {0.1f, 0.2f, 0.3f, 1.0f};
     for (const char* name : {"material.ambient", "material.diffuse", "material.emissive", "material.specular"}) {

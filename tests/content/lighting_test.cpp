@@ -28,14 +28,14 @@ float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
 bool OnSurface(View view, int y) { return view == View::Floor || (y >= 64 && y < 192); }
 
 // Centre of the pixels within 3 levels of the brightest one.
-void BrightestSpot(const Image& image, float& x, float& y) {
+void BrightestSpot(const Picture& image, float& x, float& y) {
     int best = 0;
     for (int py = 0; py < SIZE; ++py)
-        for (int px = 0; px < SIZE; ++px) best = std::max(best, image.Brightness(px, py));
+        for (int px = 0; px < SIZE; ++px) best = std::max(best, image.brightness(px, py));
     float sumX = 0, sumY = 0, count = 0;
     for (int py = 0; py < SIZE; ++py) {
         for (int px = 0; px < SIZE; ++px) {
-            if (image.Brightness(px, py) >= best - 3) {
+            if (image.brightness(px, py) >= best - 3) {
                 sumX += static_cast<float>(px);
                 sumY += static_cast<float>(py);
                 count += 1;
@@ -46,10 +46,10 @@ void BrightestSpot(const Image& image, float& x, float& y) {
     y = sumY / count;
 }
 
-int CountAbove(const Image& image, int brightness) {
+int CountAbove(const Picture& image, int brightness) {
     int count = 0;
     for (int py = 0; py < SIZE; ++py)
-        for (int px = 0; px < SIZE; ++px) count += image.Brightness(px, py) > brightness ? 1 : 0;
+        for (int px = 0; px < SIZE; ++px) count += image.brightness(px, py) > brightness ? 1 : 0;
     return count;
 }
 
@@ -84,13 +84,13 @@ protected:
     void SetUp() override { ASSERT_TRUE(setUpError_.empty()) << setUpError_; }
 
     // On failure the test fails and the picture is all magenta, which no check accepts.
-    static Image Render(const Shot& shot) {
-        Image image;
+    static Picture Render(const Shot& shot) {
+        Picture image;
         std::string error;
         if (!renderer_->Render(shot, image, error) || image.width != RoomRenderer::SIZE ||
             image.height != RoomRenderer::SIZE) {
             ADD_FAILURE() << "drawing failed: " << error;
-            image = {RoomRenderer::SIZE, RoomRenderer::SIZE, std::vector<DWORD>(SIZE * SIZE, 0xFFFF00FFu)};
+            image = {std::vector<DWORD>(SIZE * SIZE, 0xFFFF00FFu), RoomRenderer::SIZE, RoomRenderer::SIZE};
         }
         return image;
     }
@@ -150,19 +150,19 @@ TEST_F(Lighting, TwoLightTechniquesGiveTheSameImage) {
     for (View view : {View::Wall, View::Floor}) {
         SCOPED_TRACE(view == View::Wall ? "wall" : "floor");
         Shot shot = TwoLights(view);
-        const Image single = Render(shot);
+        const Picture single = Render(shot);
         ASSERT_GT(CountAbove(single, 60), 2000) << "the two lights should light a good part of the surface";
 
         shot.technique = MULTI_PASS;
-        const Image multi = Render(shot);
-        const ImageDifference multiVsSingle = Compare(multi, single);
+        const Picture multi = Render(shot);
+        const PictureDifference multiVsSingle = Compare(multi, single);
         EXPECT_LE(multiVsSingle.maximum, 2) << "at " << multiVsSingle.x << ", " << multiVsSingle.y;
 
         shot.effect = sm30_;
         shot.technique = SM30;
         shot.numLights = 2;
-        const Image sm30 = Render(shot);
-        const ImageDifference sm30VsSingle = Compare(sm30, single);
+        const Picture sm30 = Render(shot);
+        const PictureDifference sm30VsSingle = Compare(sm30, single);
         EXPECT_LE(sm30VsSingle.maximum, 2) << "at " << sm30VsSingle.x << ", " << sm30VsSingle.y;
 
         // The second light really is part of those images: without it, the picture changes.
@@ -176,8 +176,8 @@ TEST_F(Lighting, TwoLightTechniquesGiveTheSameImage) {
 TEST_F(Lighting, Sm30LightsExactlyNumLightsLights) {
     Shot reference = TwoLights(View::Wall);
     reference.lights[1].radius = 0;
-    const Image onlyFirst = Render(reference);
-    const Image both = Render(TwoLights(View::Wall));
+    const Picture onlyFirst = Render(reference);
+    const Picture both = Render(TwoLights(View::Wall));
 
     Shot shot = TwoLights(View::Wall);
     shot.effect = sm30_;
@@ -234,7 +234,7 @@ TEST_F(Lighting, ALightNearAWallLightsTheNearestTexelsMostAndNothingBeyondItsRad
         shot.material = g_wallMaterial;
         shot.texture = renderer_->WhiteTexture();
         shot.lights = {MakeLight(lightPos, g_lights[0].ambient, radius), MakeLight({0, 0, 0}, g_lights[1].ambient, 0)};
-        const Image image = Render(shot);
+        const Picture image = Render(shot);
 
         int footX = 0, footY = 0;
         PixelOf(View::Wall, {lightPos.x, lightPos.y, ROOM_HALF_DEPTH}, footX, footY);
@@ -242,18 +242,18 @@ TEST_F(Lighting, ALightNearAWallLightsTheNearestTexelsMostAndNothingBeyondItsRad
         BrightestSpot(image, spotX, spotY);
         EXPECT_NEAR(spotX, static_cast<float>(footX), 1.5f);
         EXPECT_NEAR(spotY, static_cast<float>(footY), 1.5f);
-        EXPECT_GT(image.Brightness(footX, footY), 3 * 120);
+        EXPECT_GT(image.brightness(footX, footY), 3 * 120);
 
         // Darker with every step away from the brightest pixel of the row, which is the nearest
         // point give or take a pixel centre.
         int peak = footX;
         for (int x = footX - 2; x <= footX + 2; ++x)
-            if (image.Brightness(x, footY) > image.Brightness(peak, footY)) peak = x;
+            if (image.brightness(x, footY) > image.brightness(peak, footY)) peak = x;
         EXPECT_LE(std::abs(peak - footX), 1);
         for (int x = peak + 1; x < SIZE; ++x)
-            ASSERT_LE(image.Brightness(x, footY), image.Brightness(x - 1, footY)) << "x " << x;
+            ASSERT_LE(image.brightness(x, footY), image.brightness(x - 1, footY)) << "x " << x;
         for (int x = peak - 1; x >= 0; --x)
-            ASSERT_LE(image.Brightness(x, footY), image.Brightness(x + 1, footY)) << "x " << x;
+            ASSERT_LE(image.brightness(x, footY), image.brightness(x + 1, footY)) << "x " << x;
 
         int lit = 0;
         for (int y = 0; y < SIZE; ++y) {
@@ -261,10 +261,10 @@ TEST_F(Lighting, ALightNearAWallLightsTheNearestTexelsMostAndNothingBeyondItsRad
                 if (!OnSurface(View::Wall, y)) continue;
                 const float d = Distance(SurfacePoint(View::Wall, x, y), lightPos);
                 if (d > radius + 1.5f) {
-                    ASSERT_EQ(image.Brightness(x, y), 0) << x << ", " << y << " at " << d;
+                    ASSERT_EQ(image.brightness(x, y), 0) << x << ", " << y << " at " << d;
                 }
                 if (d < 0.8f * radius) {
-                    ASSERT_GT(image.Brightness(x, y), 0) << x << ", " << y << " at " << d;
+                    ASSERT_GT(image.brightness(x, y), 0) << x << ", " << y << " at " << d;
                     ++lit;
                 }
             }
@@ -305,9 +305,9 @@ TEST_F(Lighting, TheWallMaterialHasNoHighlightAndTheFloorMaterialHasOne) {
 
     shot.material = g_wallMaterial;
     shot.cameraPos = cameraA;
-    const Image wallA = Render(shot);
+    const Picture wallA = Render(shot);
     shot.cameraPos = cameraB;
-    const Image wallB = Render(shot);
+    const Picture wallB = Render(shot);
     EXPECT_LE(Compare(wallA, wallB).maximum, 1) << "without a highlight nothing depends on the eye";
     float x = 0, y = 0;
     int footX = 0, footY = 0;
@@ -318,16 +318,16 @@ TEST_F(Lighting, TheWallMaterialHasNoHighlightAndTheFloorMaterialHasOne) {
 
     shot.material = g_floorCeilingMaterial;
     shot.cameraPos = cameraA;
-    const Image floorA = Render(shot);
+    const Picture floorA = Render(shot);
     shot.cameraPos = cameraB;
-    const Image floorB = Render(shot);
+    const Picture floorB = Render(shot);
     EXPECT_GT(Compare(floorA, floorB).maximum, 40) << "the highlight follows the eye";
     int mirrorX = 0, mirrorY = 0;
     PixelOf(View::Floor, mirrorA, mirrorX, mirrorY);
     BrightestSpot(floorA, x, y);
     EXPECT_NEAR(x, static_cast<float>(mirrorX), 3.0f);
     EXPECT_NEAR(y, static_cast<float>(mirrorY), 3.0f);
-    EXPECT_GT(floorA.Brightness(mirrorX, mirrorY) - wallA.Brightness(mirrorX, mirrorY), 3 * 60);
+    EXPECT_GT(floorA.brightness(mirrorX, mirrorY) - wallA.brightness(mirrorX, mirrorY), 3 * 60);
 }
 
 TEST_F(Lighting, TheColorMapRepeatsAcrossTheWall) {
@@ -339,7 +339,7 @@ TEST_F(Lighting, TheColorMapRepeatsAcrossTheWall) {
     shot.material = Material{{0, 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, 0};
     shot.texture = brick_;
     shot.lights = {MakeLight({0, 0, 100}, g_lights[0].ambient, 0), MakeLight({0, 0, 100}, g_lights[1].ambient, 0)};
-    const Image image = Render(shot);
+    const Picture image = Render(shot);
 
     int largestStep = 0;
     int minimum = 765, maximum = 0;
@@ -347,30 +347,30 @@ TEST_F(Lighting, TheColorMapRepeatsAcrossTheWall) {
     for (int y = 64; y < 192; ++y) {
         for (int x = 1; x + 64 < SIZE - 1; ++x) {
             for (int c = 0; c < 3; ++c)
-                largestStep = std::max(largestStep, std::abs(image.At(x, y, c) - image.At(x + 64, y, c)));
-            minimum = std::min(minimum, image.Brightness(x, y));
-            maximum = std::max(maximum, image.Brightness(x, y));
+                largestStep = std::max(largestStep, std::abs(image.channel(x, y, c) - image.channel(x + 64, y, c)));
+            minimum = std::min(minimum, image.brightness(x, y));
+            maximum = std::max(maximum, image.brightness(x, y));
         }
     }
     EXPECT_LE(largestStep, 2);
     EXPECT_GT(maximum - minimum, 150) << "bricks and mortar should show";
     // Above and below the wall nothing was drawn.
-    EXPECT_EQ(image.Brightness(10, 10), 0);
-    EXPECT_EQ(image.Brightness(10, SIZE - 10), 0);
+    EXPECT_EQ(image.brightness(10, 10), 0);
+    EXPECT_EQ(image.brightness(10, SIZE - 10), 0);
 }
 
 TEST_F(Lighting, TheAmbientEffectDrawsItsColorTimesItsIntensity) {
     const float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
-    Image image;
+    Picture image;
     std::string error;
     ASSERT_TRUE(renderer_->RenderAmbient(ambient_, View::Floor, color, 0.8f, image, error)) << error;
     // Inside the surface: which pixels an edge exactly on a pixel centre covers is the device's
     // business.
     for (int y : {1, SIZE / 2, SIZE - 2}) {
         for (int x : {1, SIZE / 2, SIZE - 2}) {
-            EXPECT_NEAR(image.At(x, y, 0), 204, 1) << x << ", " << y;
-            EXPECT_NEAR(image.At(x, y, 1), 102, 1);
-            EXPECT_NEAR(image.At(x, y, 2), 51, 1);
+            EXPECT_NEAR(image.channel(x, y, 0), 204, 1) << x << ", " << y;
+            EXPECT_NEAR(image.channel(x, y, 1), 102, 1);
+            EXPECT_NEAR(image.channel(x, y, 2), 51, 1);
         }
     }
 }
@@ -378,7 +378,7 @@ TEST_F(Lighting, TheAmbientEffectDrawsItsColorTimesItsIntensity) {
 TEST_F(Lighting, TheColorMapsLoadAsTexturesOf512By512) {
     for (const char* file : {"Textures/brick_color_map.jpg", "Textures/wood_color_map.jpg", "Textures/stone_color_map.jpg"}) {
         Ref<IDirect3DTexture9> texture;
-        ASSERT_EQ(D3DXCreateTextureFromFileA(renderer_->Device(), ContentPath(file).c_str(), texture.Out()), D3D_OK)
+        ASSERT_EQ(D3DXCreateTextureFromFileA(renderer_->Device(), ContentPath(file).c_str(), Out(texture)), D3D_OK)
             << file;
         D3DSURFACE_DESC desc{};
         ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);

@@ -2,8 +2,6 @@
 
 #include <d3d9_headless.h>
 
-#include "gl_error_check.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -63,13 +61,8 @@ D3DXMATRIX Identity() {
 
 std::string ContentPath(const std::string& relative) { return std::string(VELLMORA_CONTENT_DIR) + "/" + relative; }
 
-int Image::At(int x, int y, int channel) const {
-    const DWORD pixel = argb[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
-    return static_cast<int>((pixel >> (16 - 8 * channel)) & 0xFF);
-}
-
-ImageDifference Compare(const Image& a, const Image& b) {
-    ImageDifference result;
+PictureDifference Compare(const Picture& a, const Picture& b) {
+    PictureDifference result;
     if (a.width != b.width || a.height != b.height) {
         result.maximum = 256;
         return result;
@@ -77,8 +70,7 @@ ImageDifference Compare(const Image& a, const Image& b) {
     for (UINT y = 0; y < a.height; ++y) {
         for (UINT x = 0; x < a.width; ++x) {
             for (int c = 0; c < 3; ++c) {
-                const int d = std::abs(a.At(static_cast<int>(x), static_cast<int>(y), c) -
-                                       b.At(static_cast<int>(x), static_cast<int>(y), c));
+                const int d = std::abs(a.channel(x, y, c) - b.channel(x, y, c));
                 if (d > result.maximum) result = {d, static_cast<int>(x), static_cast<int>(y)};
             }
         }
@@ -101,28 +93,14 @@ void PixelOf(View view, const D3DXVECTOR3& point, int& x, int& y) {
 }
 
 bool RoomRenderer::Create(std::string& error) {
-    *d3d_.Out() = vellmora::d3d9::CreateHeadlessDirect3D9(SIZE, SIZE);
-    if (!d3d_) {
-        error = "no headless Direct3D object (EGL unavailable)";
+    IDirect3DDevice9* device = headless_.device.get();
+    if (!device) {
+        error = "no headless device (EGL unavailable)";
         return false;
     }
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                  &params, device_.Out()))) {
-        error = "CreateDevice failed";
-        return false;
-    }
-    vellmora::test::FailOnGlErrors(device_.Get());
-    if (FAILED(device_->CreateVertexDeclaration(g_roomVertexElements, declaration_.Out())) ||
-        FAILED(device_->CreateVertexBuffer(sizeof(g_roomVertices), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
-                                           vertices_.Out(), nullptr))) {
+    if (FAILED(device->CreateVertexDeclaration(g_roomVertexElements, Out(declaration_))) ||
+        FAILED(device->CreateVertexBuffer(sizeof(g_roomVertices), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                                          Out(vertices_), nullptr))) {
         error = "cannot create the room's vertex buffer";
         return false;
     }
@@ -135,8 +113,9 @@ bool RoomRenderer::Create(std::string& error) {
     vertices_->Unlock();
 
     D3DLOCKED_RECT locked{};
-    if (FAILED(device_->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, white_.Out(), nullptr)) ||
-        FAILED(white_->LockRect(0, &locked, nullptr, 0))) {
+    // The texture reaches white_ at the end of the statement that creates it.
+    const HRESULT created = device->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, Out(white_), nullptr);
+    if (FAILED(created) || FAILED(white_->LockRect(0, &locked, nullptr, 0))) {
         error = "cannot create the white texture";
         return false;
     }
@@ -148,7 +127,7 @@ bool RoomRenderer::Create(std::string& error) {
 ID3DXEffect* RoomRenderer::LoadEffect(const std::string& relativePath, std::string& errors) {
     ID3DXEffect* effect = nullptr;
     ID3DXBuffer* messages = nullptr;
-    const HRESULT hr = D3DXCreateEffectFromFileA(device_.Get(), ContentPath(relativePath).c_str(), nullptr, nullptr,
+    const HRESULT hr = D3DXCreateEffectFromFileA(Device(), ContentPath(relativePath).c_str(), nullptr, nullptr,
                                                  0, nullptr, &effect, &messages);
     if (messages) {
         errors.assign(static_cast<const char*>(messages->GetBufferPointer()), messages->GetBufferSize());
@@ -161,7 +140,7 @@ ID3DXEffect* RoomRenderer::LoadEffect(const std::string& relativePath, std::stri
     return effect;
 }
 
-bool RoomRenderer::Render(const Shot& shot, Image& image, std::string& error) {
+bool RoomRenderer::Render(const Shot& shot, Picture& image, std::string& error) {
     ID3DXEffect* effect = shot.effect;
     const D3DXMATRIX world = Identity();
     const D3DXMATRIX viewProjection = Multiply(ViewMatrix(shot.view), Projection());
@@ -208,7 +187,7 @@ bool RoomRenderer::Render(const Shot& shot, Image& image, std::string& error) {
     return Draw(effect, shot.technique, shot.view, image, error);
 }
 
-bool RoomRenderer::RenderAmbient(ID3DXEffect* effect, View view, const float color[4], float intensity, Image& image,
+bool RoomRenderer::RenderAmbient(ID3DXEffect* effect, View view, const float color[4], float intensity, Picture& image,
                                  std::string& error) {
     const D3DXMATRIX viewProjection = Multiply(ViewMatrix(view), Projection());
     if (FAILED(effect->SetMatrix("worldViewProjectionMatrix", &viewProjection)) ||
@@ -219,19 +198,19 @@ bool RoomRenderer::RenderAmbient(ID3DXEffect* effect, View view, const float col
     return Draw(effect, "AmbientLighting", view, image, error);
 }
 
-bool RoomRenderer::Draw(ID3DXEffect* effect, const char* technique, View view, Image& image, std::string& error) {
+bool RoomRenderer::Draw(ID3DXEffect* effect, const char* technique, View view, Picture& image, std::string& error) {
     if (FAILED(effect->SetTechnique(effect->GetTechniqueByName(technique)))) {
         error = std::string("no technique ") + technique;
         return false;
     }
-    IDirect3DDevice9* device = device_.Get();
+    IDirect3DDevice9* device = Device();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
     if (FAILED(device->BeginScene())) {
         error = "BeginScene failed";
         return false;
     }
-    device->SetVertexDeclaration(declaration_.Get());
-    device->SetStreamSource(0, vertices_.Get(), 0, sizeof(Vertex));
+    device->SetVertexDeclaration(declaration_.get());
+    device->SetStreamSource(0, vertices_.get(), 0, sizeof(Vertex));
     const UINT start = view == View::Wall ? ROOM_WALLS_START_VERTEX : ROOM_FLOOR_START_VERTEX;
     const UINT triangles = view == View::Wall ? ROOM_WALLS_TRIANGLES : ROOM_FLOOR_TRIANGLES;
     UINT passes = 0;

@@ -5,6 +5,8 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+#include "d3d9_test_support.h"
+
 #include <string>
 #include <vector>
 
@@ -12,48 +14,18 @@
 
 namespace vellmora::content_tests {
 
-// Owns one reference of a COM-style object.
-template <typename T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* object) : object_(object) {}
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    ~Ref() { Reset(); }
-    void Reset() {
-        if (object_) object_->Release();
-        object_ = nullptr;
-    }
-    T** Out() {
-        Reset();
-        return &object_;
-    }
-    T* Get() const { return object_; }
-    T* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-private:
-    T* object_ = nullptr;
-};
+using vellmora::d3d9::test::HeadlessDevice;
+using vellmora::d3d9::test::Out;
+using vellmora::d3d9::test::Picture;
+using vellmora::d3d9::test::Ref;
 
 std::string ContentPath(const std::string& relative);
 
-struct Image {
-    UINT width = 0;
-    UINT height = 0;
-    std::vector<DWORD> argb;
-
-    // Channel 0 red, 1 green, 2 blue, as 0..255.
-    int At(int x, int y, int channel) const;
-    int Brightness(int x, int y) const { return At(x, y, 0) + At(x, y, 1) + At(x, y, 2); }
-};
-
-struct ImageDifference {
+struct PictureDifference {
     int maximum = 0;  // largest difference of one channel, 0..255
     int x = 0, y = 0;
 };
-ImageDifference Compare(const Image& a, const Image& b);
+PictureDifference Compare(const Picture& a, const Picture& b);
 
 // The two orthographic views, one world unit per pixel on a 256 x 256 back buffer. Wall: from
 // the room's centre towards the wall at z = +128, which fills rows 64 to 191. Floor: straight
@@ -87,24 +59,23 @@ public:
 
     // False with a reason when no headless device can be made.
     bool Create(std::string& error);
-    IDirect3DDevice9* Device() const { return device_.Get(); }
-    IDirect3DTexture9* WhiteTexture() const { return white_.Get(); }
+    IDirect3DDevice9* Device() const { return headless_.device.get(); }
+    IDirect3DTexture9* WhiteTexture() const { return white_.get(); }
 
     // Null with the compiler's messages in errors on failure.
     ID3DXEffect* LoadEffect(const std::string& relativePath, std::string& errors);
 
     // Clears to black, draws the surface of the shot's view (walls or floor range) with the
     // shot's parameters set as the program sets them, and reads the back buffer.
-    bool Render(const Shot& shot, Image& image, std::string& error);
+    bool Render(const Shot& shot, Picture& image, std::string& error);
     // The same surface drawn with the ambient effect in color x intensity.
-    bool RenderAmbient(ID3DXEffect* effect, View view, const float color[4], float intensity, Image& image,
+    bool RenderAmbient(ID3DXEffect* effect, View view, const float color[4], float intensity, Picture& image,
                        std::string& error);
 
 private:
-    bool Draw(ID3DXEffect* effect, const char* technique, View view, Image& image, std::string& error);
+    bool Draw(ID3DXEffect* effect, const char* technique, View view, Picture& image, std::string& error);
 
-    Ref<IDirect3D9> d3d_;
-    Ref<IDirect3DDevice9> device_;
+    HeadlessDevice headless_{{SIZE, SIZE}};
     Ref<IDirect3DVertexDeclaration9> declaration_;
     Ref<IDirect3DVertexBuffer9> vertices_;
     Ref<IDirect3DTexture9> white_;

@@ -1,5 +1,5 @@
-// The Direct3D layer tests' headless device as a fixture for the D3DX tests, and the pixels it
-// drew.
+// The shared headless device (d3d9_test_support.h) as a fixture for the D3DX tests, and the
+// pixels it drew.
 #pragma once
 
 #include <d3d9.h>

@@ -1,6 +1,5 @@
 // Effects compiled from files and drawn on a headless device; results are read back as pixels.
 #include <d3d9_frame_statistics.h>
-#include <d3d9_headless.h>
 #include <d3dx9.h>
 
 #include <gtest/gtest.h>
@@ -98,11 +97,7 @@ protected:
         effect_->End();
         device_->EndScene();
         if (passCount != nullptr) *passCount = passes;
-        std::vector<DWORD> pixels;
-        UINT width = 0;
-        UINT height = 0;
-        EXPECT_EQ(vellmora::d3d9::ReadBackBuffer(device_, pixels, width, height), D3D_OK);
-        return pixels;
+        return vellmora::d3d9::test::Read(device_).argb;
     }
 
     static void ExpectColour(DWORD pixel, Colour expected) {

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <d3d9_headless.h>
 #include <d3dx9.h>
 #include <windows.h>
 
@@ -27,6 +26,7 @@
 #include "scene/scene_state.h"
 
 #include "frame_statistics_printer.h"
+#include "d3d9_test_support.h"
 #include "gl_error_check.h"
 #include "headless_program.h"
 
@@ -41,15 +41,12 @@ struct Color {
     double Luminance() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
 };
 
-struct Picture {
-    std::vector<DWORD> argb;
-    UINT width = 0, height = 0;
-    DWORD At(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
-    static Color ColorOf(DWORD p) {
-        return {static_cast<double>((p >> 16) & 0xFF), static_cast<double>((p >> 8) & 0xFF),
-                static_cast<double>(p & 0xFF)};
-    }
-};
+Color ColorOf(DWORD p) {
+    return {static_cast<double>((p >> 16) & 0xFF), static_cast<double>((p >> 8) & 0xFF),
+            static_cast<double>(p & 0xFF)};
+}
+
+using vellmora::d3d9::test::Picture;
 
 struct Region {
     int left, top, right, bottom;
@@ -79,8 +76,7 @@ protected:
     Picture Frame() {
         UpdateEffect();
         RenderFrame();
-        Picture picture;
-        EXPECT_TRUE(SUCCEEDED(vellmora::d3d9::ReadBackBuffer(g_pDevice, picture.argb, picture.width, picture.height)));
+        Picture picture = vellmora::d3d9::test::Read(g_pDevice);
         EXPECT_EQ(picture.width, WIDTH);
         EXPECT_EQ(picture.height, HEIGHT);
         return picture;
@@ -103,8 +99,8 @@ Color Albedo(const Picture& textured, const Picture& plain, const Region& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
-            const Color t = Picture::ColorOf(textured.At(x, y));
-            const Color p = Picture::ColorOf(plain.At(x, y));
+            const Color t = ColorOf(textured.at(x, y));
+            const Color p = ColorOf(plain.at(x, y));
             if (p.r < 24 || p.g < 24 || p.b < 24 || p.r > 250 || p.g > 250 || p.b > 250) continue;
             sum.r += t.r / p.r;
             sum.g += t.g / p.g;
@@ -123,8 +119,8 @@ double Detail(const Picture& picture, const Region& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left + 1; x < r.right; ++x) {
-            const double a = Picture::ColorOf(picture.At(x, y)).Luminance();
-            const double b = Picture::ColorOf(picture.At(x - 1, y)).Luminance();
+            const double a = ColorOf(picture.at(x, y)).Luminance();
+            const double b = ColorOf(picture.at(x - 1, y)).Luminance();
             sum += std::fabs(a - b) / (a + b + 8.0);
             ++n;
         }
@@ -135,7 +131,7 @@ double Detail(const Picture& picture, const Region& r) {
 double MeanLuminance(const Picture& picture, const Region& r) {
     double sum = 0;
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) sum += Picture::ColorOf(picture.At(x, y)).Luminance();
+        for (int x = r.left; x < r.right; ++x) sum += ColorOf(picture.at(x, y)).Luminance();
     return sum / ((r.right - r.left) * (r.bottom - r.top));
 }
 
@@ -143,7 +139,7 @@ int YellowPixels(const Picture& picture, const Region& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
-            const Color c = Picture::ColorOf(picture.At(x, y));
+            const Color c = ColorOf(picture.at(x, y));
             n += c.r > 200 && c.g > 200 && c.b < 60 ? 1 : 0;
         }
     }
@@ -163,7 +159,7 @@ Color MapColor(IDirect3DTexture9* texture) {
     for (UINT y = 0; y < desc.Height; ++y) {
         const auto* row = reinterpret_cast<const DWORD*>(static_cast<const unsigned char*>(locked.pBits) + y * locked.Pitch);
         for (UINT x = 0; x < desc.Width; ++x) {
-            const Color c = Picture::ColorOf(row[x]);
+            const Color c = ColorOf(row[x]);
             sum.r += c.r / 255;
             sum.g += c.g / 255;
             sum.b += c.b / 255;
@@ -217,7 +213,7 @@ TEST_F(HeadlessFrameTest, DefaultCameraShowsTheLitRoomTheSpheresAndTheStatusText
         const POINT at = Project(g_lights[i].pos);
         SCOPED_TRACE(testing::Message() << "light " << i << " at " << at.x << "," << at.y);
         ASSERT_TRUE(at.x >= 0 && at.x < static_cast<LONG>(WIDTH) && at.y >= 0 && at.y < static_cast<LONG>(HEIGHT));
-        const Color c = Picture::ColorOf(textured.At(at.x, at.y));
+        const Color c = ColorOf(textured.at(at.x, at.y));
         const float* expected = g_lights[i].ambient;
         EXPECT_NEAR(c.r, expected[0] * 255, 8);
         EXPECT_NEAR(c.g, expected[1] * 255, 8);
@@ -240,7 +236,7 @@ TEST_F(HeadlessFrameTest, FrameAfterAResetMatchesTheFrameBefore) {
     ASSERT_EQ(before.argb.size(), after.argb.size());
     double difference = 0;
     for (std::size_t i = 0; i < before.argb.size(); ++i) {
-        difference += std::fabs(Picture::ColorOf(before.argb[i]).Luminance() - Picture::ColorOf(after.argb[i]).Luminance());
+        difference += std::fabs(ColorOf(before.argb[i]).Luminance() - ColorOf(after.argb[i]).Luminance());
     }
     EXPECT_LT(difference / before.argb.size(), 0.5);
     EXPECT_GT(MeanLuminance(after, FAR_WALL), 20.0);

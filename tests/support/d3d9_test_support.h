@@ -1,5 +1,6 @@
-// Shared helpers of the Direct3D layer tests: headless devices, tiny GL programs standing in
-// for the effect framework, and vertex data in D3D screen coordinates.
+// The one headless device, picture and Ref of the tests and benchmarks that render, with the
+// Direct3D layer tests' tiny GL programs standing in for the effect framework and vertex data
+// in D3D screen coordinates.
 #pragma once
 
 #include <d3d9.h>
@@ -26,6 +27,27 @@ struct Releaser {
 };
 template <class T>
 using Ref = std::unique_ptr<T, Releaser>;
+
+// A creator's out parameter for a Ref: device->CreateTexture(..., Out(texture), nullptr). The
+// Ref takes the object at the end of the full expression, so the same expression cannot use it.
+template <class T>
+class RefOut {
+public:
+    explicit RefOut(Ref<T>& ref) : ref_(ref) {}
+    ~RefOut() { ref_.reset(object_); }
+    RefOut(const RefOut&) = delete;
+    RefOut& operator=(const RefOut&) = delete;
+    operator T**() { return &object_; }
+
+private:
+    Ref<T>& ref_;
+    T* object_ = nullptr;
+};
+template <class T>
+RefOut<T> Out(Ref<T>& ref)
+{
+    return RefOut<T>(ref);
+}
 
 // A vertex of the test programs: clip-space position, texture coordinate, colour.
 struct TestVertex {
@@ -63,6 +85,9 @@ struct DeviceOptions {
     D3DMULTISAMPLE_TYPE multiSample = D3DMULTISAMPLE_NONE;
     BOOL depth = TRUE;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
+    // GL debug output failing the running test at each GL error; benchmarks turn it off to time
+    // the device as the program gets it.
+    bool failOnGlErrors = true;
 };
 
 // A headless Direct3D object and device; null members when creation failed (the test fails).
@@ -75,12 +100,18 @@ struct HeadlessDevice {
 
 D3DPRESENT_PARAMETERS WindowedParameters(const DeviceOptions& options);
 
+// Pixels as 0xAARRGGBB, rows top to bottom, as ReadBackBuffer gives them.
 struct Picture {
     std::vector<DWORD> argb;
     UINT width = 0;
     UINT height = 0;
     DWORD at(UINT x, UINT y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
+    // Channel 0 red, 1 green, 2 blue, as 0..255.
+    int channel(UINT x, UINT y, int index) const { return static_cast<int>((at(x, y) >> (16 - 8 * index)) & 0xFF); }
+    // Red + green + blue, 0..765.
+    int brightness(UINT x, UINT y) const { return channel(x, y, 0) + channel(x, y, 1) + channel(x, y, 2); }
 };
+// The device's back buffer; the test fails when it cannot be read.
 Picture Read(IDirect3DDevice9* device);
 
 using vellmora::test::ExpectNoGlError;

@@ -151,7 +151,7 @@ HeadlessDevice::HeadlessDevice(const DeviceOptions& options)
                                          D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, &params, &created);
     EXPECT_EQ(hr, D3D_OK);
     device.reset(created);
-    if (device) {
+    if (device && options.failOnGlErrors) {
         FailOnGlErrors(device.get());
     }
 }
