@@ -57,8 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
+TEST(CompilerProcess, RunawayCompilationIsStoppedAtTheProcessorTimeLimit) {
+    CompilerLimits limits;
+    limits.processorSeconds = 1;
+    limits.memoryMegabytes = 16384;
+    const Outcome outcome = Compile(HostilePath("unroll_runaway.fx"), limits);
+    EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
+    EXPECT_NE(outcome.text.find("unroll_runaway.fx(8,"), std::string::npos) << outcome.text;
+    EXPECT_NE(outcome.text.find("error: compilation timed out after 1 s of processor time"), std::string::npos)
+        << outcome.text;
+}
+
 TEST(CompilerProcess, RunawayCompilationIsStoppedAtTheTimeLimit) {
     CompilerLimits limits;
+    limits.processorSeconds = 0;
     limits.time = std::chrono::milliseconds(1500);
     limits.memoryMegabytes = 16384;
     const Outcome outcome = Compile(HostilePath("unroll_runaway.fx"), limits);
@@ -69,6 +81,7 @@ TEST(CompilerProcess, RunawayCompilationIsStoppedAtTheTimeLimit) {
 
 TEST(CompilerProcess, RunawayMemoryIsStoppedAtTheMemoryLimit) {
     CompilerLimits limits;
+    limits.processorSeconds = 0;
     limits.time = std::chrono::minutes(10);
     limits.memoryMegabytes = 200;
     const Outcome outcome = Compile(HostilePath("macro_bomb.fx"), limits);

@@ -7,9 +7,10 @@
 
 namespace vellmora::d3dx::effect {
 
-std::string EncodeRequest(const EffectRequest& request, std::uint32_t memoryLimitMegabytes) {
+std::string EncodeRequest(const EffectRequest& request, const SelfLimits& limits) {
     WireWriter w;
-    w.U32(memoryLimitMegabytes);
+    w.U32(limits.memoryMegabytes);
+    w.U32(limits.processorSeconds);
     w.Text(request.path);
     w.Text(request.text);
     w.U32(static_cast<std::uint32_t>(request.macros.size()));
@@ -20,9 +21,10 @@ std::string EncodeRequest(const EffectRequest& request, std::uint32_t memoryLimi
     return w.Frame(FrameKind::Request);
 }
 
-bool DecodeRequest(std::string_view payload, EffectRequest& request, std::uint32_t& memoryLimitMegabytes) {
+bool DecodeRequest(std::string_view payload, EffectRequest& request, SelfLimits& limits) {
     WireReader r(payload);
-    memoryLimitMegabytes = r.U32();
+    limits.memoryMegabytes = r.U32();
+    limits.processorSeconds = r.U32();
     request.path = r.Text();
     request.text = r.Text();
     const std::uint32_t macros = r.U32();
