@@ -15,8 +15,8 @@ namespace vellmora::d3dx::effect {
 // Processor time is what a runaway compilation exhausts, however busy the machine; the time
 // on the clock is a backstop for a compiler that stops without using the processor.
 struct CompilerLimits {
-    std::uint32_t processorSeconds = 5;
-    std::chrono::milliseconds time{30000};
+    std::uint32_t processorSeconds = 3;
+    std::chrono::milliseconds time{15000};
     std::uint32_t memoryMegabytes = 256;
 };
 
