@@ -129,14 +129,21 @@ TEST_F(TextureFiles, PowerOfTwoJpegKeepsItsSize) {
     ExpectColour(Texel(texture.get(), 0, 31, 0), kQuadrants[1], 6, "top right corner");
 }
 
-TEST_F(TextureFiles, GrayscaleJpegLoadsAsGrey) {
+TEST_F(TextureFiles, GrayscaleJpegLoadsAsL8) {
     HRESULT hr = E_FAIL;
     const auto texture = Load(Write("grey.jpg", EncodeQuadrants(16, 16, TJSAMP_GRAY)), hr);
     ASSERT_EQ(hr, D3D_OK);
-    // Luma of pure red and of white.
-    ExpectColour(Texel(texture.get(), 0, 2, 2), Rgb{76, 76, 76}, 4, "red as grey");
-    ExpectColour(Texel(texture.get(), 0, 13, 13), Rgb{255, 255, 255}, 4, "white");
-    EXPECT_EQ(Texel(texture.get(), 0, 2, 2) >> 24, 0xFFu);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_L8);
+    EXPECT_EQ(texture->GetLevelCount(), 5u);
+    // One byte per texel: the luma of pure red and of white.
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* rows = static_cast<const unsigned char*>(locked.pBits);
+    EXPECT_NEAR(rows[2 * locked.Pitch + 2], 76, 4);
+    EXPECT_NEAR(rows[13 * locked.Pitch + 13], 255, 4);
+    texture->UnlockRect(0);
 }
 
 TEST_F(TextureFiles, BadFilesFailAndLeaveTheOutputNull) {

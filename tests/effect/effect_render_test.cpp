@@ -137,6 +137,18 @@ TEST_F(EffectOnDevice, CompileErrorsNameTheFileAndLine) {
     }
 }
 
+TEST_F(EffectOnDevice, CrashOfTheHlslFrontEndComesBackAsCompilerText) {
+    ID3DXBuffer* errors = nullptr;
+    const std::string path = DataPath("hostile/front_end_crashes/empty_struct.fx");
+    EXPECT_EQ(D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, kCompileFlags, nullptr, &effect_,
+                                        &errors),
+              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(effect_, nullptr);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_EQ(BufferText(errors), path + "(4,39): error: the HLSL compiler crashed (signal 11, Segmentation fault)\n");
+    errors->Release();
+}
+
 TEST_F(EffectOnDevice, MissingFileFailsWithoutErrorBuffer) {
     ID3DXBuffer* errors = nullptr;
     EXPECT_LT(D3DXCreateEffectFromFileA(device_, DataPath("absent.fx").c_str(), nullptr, nullptr, kCompileFlags,
@@ -271,6 +283,26 @@ TEST_F(EffectOnDevice, TexturesAndEdgesFollowDirect3D9Conventions) {
         const bool inside = i < 4;
         EXPECT_EQ((edges[i] & 0xFFFFFF) != 0, inside) << "column " << i;
         EXPECT_EQ((edges[i * kSize] & 0xFFFFFF) != 0, inside) << "row " << i;
+    }
+}
+
+TEST_F(EffectOnDevice, GreyscaleJpegIsAnL8TextureThatSamplesGreyInEveryChannel) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device_, DataPath("grey_halves.jpg").c_str(), &texture), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_L8);
+    ASSERT_EQ(effect_->SetTexture("colourTexture", texture), D3D_OK);
+    texture->Release();
+    // Left half grey 64, right half grey 192, opaque.
+    const std::vector<DWORD> pixels = DrawAll("Textured");
+    ASSERT_EQ(pixels.size(), kSize * kSize);
+    for (const auto& [x, grey] : {std::pair<UINT, int>{3, 64}, std::pair<UINT, int>{12, 192}}) {
+        const DWORD pixel = pixels[8 * kSize + x];
+        EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), grey, 3) << std::hex << pixel;
+        EXPECT_EQ((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF) << std::hex << pixel;
+        EXPECT_EQ((pixel >> 16) & 0xFF, pixel & 0xFF) << std::hex << pixel;
     }
 }
 
