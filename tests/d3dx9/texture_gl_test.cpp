@@ -3,6 +3,7 @@
 #include "headless_device.h"
 
 #include <d3dx9.h>
+#include <d3dx9_deferred.h>
 
 #include <turbojpeg.h>
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,6 +71,20 @@ protected:
             EXPECT_EQ(texture, nullptr) << path;
         }
         return Ref<IDirect3DTexture9>(FAILED(hr) ? nullptr : texture);
+    }
+
+    // The same through the two halves: decoding without the device, then creating on it.
+    Ref<IDirect3DTexture9> LoadInTwoHalves(const std::string& path, HRESULT& hr) {
+        ID3DXBuffer* decoded = reinterpret_cast<ID3DXBuffer*>(std::uintptr_t{0x1});
+        hr = vellmora::d3dx::DecodeTextureFromFileA(path.c_str(), &decoded);
+        if (FAILED(hr)) {
+            EXPECT_EQ(decoded, nullptr) << path;
+            return Ref<IDirect3DTexture9>(nullptr);
+        }
+        const Ref<ID3DXBuffer> owned(decoded);
+        IDirect3DTexture9* texture = nullptr;
+        hr = vellmora::d3dx::CreateTextureFromDecoded(device_.get(), decoded, &texture);
+        return Ref<IDirect3DTexture9>(texture);
     }
 
     // Level texel at (x, y), read through LockRect.
@@ -174,7 +190,59 @@ TEST_F(TextureFiles, BadFilesFailAndLeaveTheOutputNull) {
         const auto texture = Load(c.path, hr);
         EXPECT_EQ(hr, c.expected) << c.name;
         EXPECT_FALSE(texture) << c.name;
+        const auto halves = LoadInTwoHalves(c.path, hr);
+        EXPECT_EQ(hr, c.expected) << c.name << " in two halves";
+        EXPECT_FALSE(halves) << c.name << " in two halves";
     }
+}
+
+TEST_F(TextureFiles, TwoHalvesMakeTheSameTextureAsOneCall) {
+    const std::string path = Write("halves.jpg", EncodeQuadrants(48, 20, TJSAMP_420));
+    HRESULT hr = E_FAIL;
+    const auto whole = Load(path, hr);
+    ASSERT_EQ(hr, D3D_OK);
+    const auto halves = LoadInTwoHalves(path, hr);
+    ASSERT_EQ(hr, D3D_OK);
+    ASSERT_EQ(halves->GetLevelCount(), whole->GetLevelCount());
+    for (UINT level = 0; level < whole->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC a{}, b{};
+        ASSERT_EQ(whole->GetLevelDesc(level, &a), D3D_OK);
+        ASSERT_EQ(halves->GetLevelDesc(level, &b), D3D_OK);
+        ASSERT_EQ(b.Width, a.Width);
+        ASSERT_EQ(b.Height, a.Height);
+        EXPECT_EQ(b.Format, a.Format);
+        EXPECT_EQ(b.Pool, a.Pool);
+        int differing = 0;
+        for (UINT y = 0; y < a.Height; ++y) {
+            for (UINT x = 0; x < a.Width; ++x) {
+                differing += Texel(halves.get(), level, x, y) != Texel(whole.get(), level, x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "level " << level;
+    }
+}
+
+TEST_F(TextureFiles, OnlyADecodedBufferMakesATexture) {
+    ID3DXBuffer* decoded = nullptr;
+    ASSERT_EQ(vellmora::d3dx::DecodeTextureFromFileA(Write("cut.jpg", EncodeQuadrants(16, 16)).c_str(), &decoded),
+              D3D_OK);
+    const Ref<ID3DXBuffer> good(decoded);
+    ID3DXBuffer* raw = nullptr;
+    // The same bytes but the last texel: a buffer cut short.
+    ASSERT_EQ(D3DXCreateBuffer(good->GetBufferSize() - 4, &raw), D3D_OK);
+    const Ref<ID3DXBuffer> cut(raw);
+    std::memcpy(cut->GetBufferPointer(), good->GetBufferPointer(), cut->GetBufferSize());
+    ASSERT_EQ(D3DXCreateBuffer(good->GetBufferSize(), &raw), D3D_OK);
+    const Ref<ID3DXBuffer> zeros(raw);
+    for (ID3DXBuffer* buffer : {cut.get(), zeros.get()}) {
+        IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(std::uintptr_t{0x1});
+        EXPECT_EQ(vellmora::d3dx::CreateTextureFromDecoded(device_.get(), buffer, &texture), D3DERR_INVALIDCALL);
+        EXPECT_EQ(texture, nullptr);
+    }
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(vellmora::d3dx::CreateTextureFromDecoded(nullptr, good.get(), &texture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vellmora::d3dx::CreateTextureFromDecoded(device_.get(), nullptr, &texture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vellmora::d3dx::DecodeTextureFromFileA(nullptr, &decoded), D3DERR_INVALIDCALL);
 }
 
 TEST_F(TextureFiles, InvalidArguments) {

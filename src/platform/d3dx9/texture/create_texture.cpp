@@ -1,10 +1,12 @@
-// D3DXCreateTexture and D3DXCreateTextureFromFileA. Files are decoded and their mip chains
-// built on the CPU, then written level by level through LockRect.
+// D3DXCreateTexture and D3DXCreateTextureFromFileA, and the same file loading in two halves.
+// Files are decoded and their mip chains built on the CPU, then written level by level through
+// LockRect.
 #include "../buffer/com_ptr.h"
 #include "image.h"
 #include "jpeg_decoder.h"
 
 #include <d3dx9.h>
+#include <d3dx9_deferred.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,19 +35,52 @@ HRESULT ReadFile(const char* path, std::vector<unsigned char>& bytes) {
     return D3D_OK;
 }
 
-HRESULT WriteLevel(IDirect3DTexture9* texture, UINT level, const Image& image) {
+// One level of a mip chain, pointing into an Image or into a decoded buffer.
+struct Level {
+    UINT width = 0;
+    UINT height = 0;
+    const DWORD* texels = nullptr;
+};
+
+// What a decoded buffer starts with; the levels' texels follow, tightly packed, top level first.
+struct DecodedHeader {
+    char tag[8];
+    UINT width = 0;
+    UINT height = 0;
+    UINT levels = 0;
+};
+constexpr char kDecodedTag[8] = "mipchn1";
+// So that the texels after it are aligned as DWORDs.
+static_assert(sizeof(DecodedHeader) % alignof(DWORD) == 0);
+
+UINT LevelSide(UINT side, UINT level) { return std::max(side >> level, 1u); }
+
+HRESULT WriteLevel(IDirect3DTexture9* texture, UINT index, const Level& level) {
     D3DLOCKED_RECT locked{};
-    HRESULT hr = texture->LockRect(level, &locked, nullptr, 0);
+    HRESULT hr = texture->LockRect(index, &locked, nullptr, 0);
     if (FAILED(hr)) return hr;
-    const size_t rowBytes = size_t(image.width) * sizeof(DWORD);
-    for (UINT y = 0; y < image.height; ++y) {
+    const size_t rowBytes = size_t(level.width) * sizeof(DWORD);
+    for (UINT y = 0; y < level.height; ++y) {
         std::memcpy(static_cast<unsigned char*>(locked.pBits) + size_t(y) * locked.Pitch,
-                    image.texels.data() + size_t(y) * image.width, rowBytes);
+                    level.texels + size_t(y) * level.width, rowBytes);
     }
-    return texture->UnlockRect(level);
+    return texture->UnlockRect(index);
 }
 
-HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture) {
+HRESULT CreateFromLevels(IDirect3DDevice9* device, const std::vector<Level>& levels, IDirect3DTexture9** texture) {
+    ComPtr<IDirect3DTexture9> created;
+    HRESULT hr = device->CreateTexture(levels[0].width, levels[0].height, static_cast<UINT>(levels.size()), 0,
+                                       D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, created.out(), nullptr);
+    for (UINT index = 0; SUCCEEDED(hr) && index < levels.size(); ++index) {
+        hr = WriteLevel(created.get(), index, levels[index]);
+    }
+    if (FAILED(hr)) return hr;
+    *texture = created.release();
+    return D3D_OK;
+}
+
+// The file decoded, scaled to powers of two, and its full mip chain built: all the CPU work.
+HRESULT BuildMipChain(const char* path, std::vector<Image>& chain) {
     std::vector<unsigned char> bytes;
     HRESULT hr = ReadFile(path, bytes);
     if (FAILED(hr)) return hr;
@@ -54,18 +89,72 @@ HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, IDirect3DText
     if (FAILED(hr)) return hr;
     bytes = {};
 
-    image = Resample(image, NextPowerOfTwo(image.width), NextPowerOfTwo(image.height));
-    const UINT levels = FullMipCount(image.width, image.height);
-    ComPtr<IDirect3DTexture9> created;
-    hr = device->CreateTexture(image.width, image.height, levels, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
-                               created.out(), nullptr);
-    for (UINT level = 0; SUCCEEDED(hr) && level < levels; ++level) {
-        if (level > 0) image = HalveBox(image);
-        hr = WriteLevel(created.get(), level, image);
-    }
-    if (FAILED(hr)) return hr;
-    *texture = created.release();
+    chain.push_back(Resample(image, NextPowerOfTwo(image.width), NextPowerOfTwo(image.height)));
+    image = {};
+    const UINT levels = FullMipCount(chain[0].width, chain[0].height);
+    while (chain.size() < levels) chain.push_back(HalveBox(chain.back()));
     return D3D_OK;
+}
+
+std::vector<Level> LevelsOf(const std::vector<Image>& chain) {
+    std::vector<Level> levels;
+    for (const Image& image : chain) levels.push_back({image.width, image.height, image.texels.data()});
+    return levels;
+}
+
+HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture) {
+    std::vector<Image> chain;
+    const HRESULT hr = BuildMipChain(path, chain);
+    if (FAILED(hr)) return hr;
+    return CreateFromLevels(device, LevelsOf(chain), texture);
+}
+
+HRESULT Pack(const std::vector<Image>& chain, ID3DXBuffer** decoded) {
+    size_t bytes = sizeof(DecodedHeader);
+    for (const Image& image : chain) bytes += image.texels.size() * sizeof(DWORD);
+    if (bytes > UINT32_MAX) return D3DXERR_INVALIDDATA;
+    ComPtr<ID3DXBuffer> buffer;
+    const HRESULT hr = D3DXCreateBuffer(static_cast<DWORD>(bytes), buffer.out());
+    if (FAILED(hr)) return hr;
+    auto* at = static_cast<unsigned char*>(buffer->GetBufferPointer());
+    DecodedHeader header{};
+    std::memcpy(header.tag, kDecodedTag, sizeof(header.tag));
+    header.width = chain[0].width;
+    header.height = chain[0].height;
+    header.levels = static_cast<UINT>(chain.size());
+    std::memcpy(at, &header, sizeof(header));
+    at += sizeof(header);
+    for (const Image& image : chain) {
+        std::memcpy(at, image.texels.data(), image.texels.size() * sizeof(DWORD));
+        at += image.texels.size() * sizeof(DWORD);
+    }
+    *decoded = buffer.release();
+    return D3D_OK;
+}
+
+// The levels of a buffer that Pack made; empty for anything else.
+std::vector<Level> Unpack(ID3DXBuffer* decoded) {
+    const auto* bytes = static_cast<const unsigned char*>(decoded->GetBufferPointer());
+    const size_t size = decoded->GetBufferSize();
+    DecodedHeader header{};
+    if (bytes == nullptr || size < sizeof(header)) return {};
+    std::memcpy(&header, bytes, sizeof(header));
+    if (std::memcmp(header.tag, kDecodedTag, sizeof(header.tag)) != 0 || header.width == 0 || header.height == 0 ||
+        header.width > kMaxImageSide || header.height > kMaxImageSide ||
+        header.levels != FullMipCount(header.width, header.height)) {
+        return {};
+    }
+    std::vector<Level> levels;
+    size_t at = sizeof(header);
+    for (UINT i = 0; i < header.levels; ++i) {
+        const Level level{LevelSide(header.width, i), LevelSide(header.height, i), nullptr};
+        const size_t levelBytes = size_t(level.width) * level.height * sizeof(DWORD);
+        if (size - at < levelBytes) return {};
+        levels.push_back(level);
+        levels.back().texels = reinterpret_cast<const DWORD*>(bytes + at);
+        at += levelBytes;
+    }
+    return at == size ? levels : std::vector<Level>{};
 }
 
 }  // namespace
@@ -88,6 +177,32 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, IDi
     if (!device || !srcFile || !texture) return D3DERR_INVALIDCALL;
     try {
         return vellmora::d3dx::CreateFromFile(device, srcFile, texture);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT vellmora::d3dx::DecodeTextureFromFileA(LPCSTR srcFile, ID3DXBuffer** decoded) {
+    if (decoded) *decoded = nullptr;
+    if (!srcFile || !decoded) return D3DERR_INVALIDCALL;
+    try {
+        std::vector<Image> chain;
+        const HRESULT hr = BuildMipChain(srcFile, chain);
+        if (FAILED(hr)) return hr;
+        return Pack(chain, decoded);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT vellmora::d3dx::CreateTextureFromDecoded(IDirect3DDevice9* device, ID3DXBuffer* decoded,
+                                                 IDirect3DTexture9** texture) {
+    if (texture) *texture = nullptr;
+    if (!device || !decoded || !texture) return D3DERR_INVALIDCALL;
+    try {
+        const std::vector<Level> levels = Unpack(decoded);
+        if (levels.empty()) return D3DERR_INVALIDCALL;
+        return CreateFromLevels(device, levels, texture);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
