@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "app/benchmark.h"
+#include "app/command_line.h"
 #include "app/full_screen.h"
 #include "app/keyboard_commands.h"
 #include "camera/orbit_camera.h"
@@ -68,6 +70,9 @@ void RunFrameLoop(MSG& msg) {
         }
         if (g_hasFocus) {
             RenderActiveFrame();
+            if (g_options.benchmark) {
+                RecordBenchmarkFrame();
+            }
         } else {
             WaitMessage();
         }
@@ -199,9 +204,15 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     ShowWindow(g_hWnd, nCmdShow);
     UpdateWindow(g_hWnd);
 
+    if (g_options.benchmark) {
+        StartBenchmark();
+    }
     RunFrameLoop(msg);
 
     Cleanup();
     UnregisterClassA(WINDOW_CLASS_NAME, hInstance);
+    if (g_options.benchmark && !ReportBenchmark(stdout)) {
+        return EXIT_BENCHMARK_OUTPUT_FAILURE;
+    }
     return static_cast<int>(msg.wParam);
 }
