@@ -145,6 +145,18 @@ TEST_F(EffectOnDevice, CompileErrorsNameTheFileAndLine) {
     }
 }
 
+TEST_F(EffectOnDevice, CrashOfTheHlslFrontEndComesBackAsCompilerText) {
+    ID3DXBuffer* errors = nullptr;
+    const std::string path = DataPath("hostile/crash_empty_struct.fx");
+    EXPECT_EQ(D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, kCompileFlags, nullptr, &effect_,
+                                        &errors),
+              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(effect_, nullptr);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_EQ(BufferText(errors), path + "(4,39): error: the HLSL compiler crashed (signal 11, Segmentation fault)\n");
+    errors->Release();
+}
+
 TEST_F(EffectOnDevice, MissingFileFailsWithoutErrorBuffer) {
     ID3DXBuffer* errors = nullptr;
     EXPECT_LT(D3DXCreateEffectFromFileA(device_, DataPath("absent.fx").c_str(), nullptr, nullptr, kCompileFlags,

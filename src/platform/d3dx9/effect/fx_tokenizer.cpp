@@ -6,6 +6,9 @@
 namespace vellmora::d3dx::effect {
 namespace {
 
+// Larger line numbers mean a broken or hostile file, not a real one.
+constexpr long long kMaxLineNumber = 10'000'000;
+
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -32,7 +35,7 @@ public:
                 continue;
             }
             if (c == '#' && lineStart) {
-                Directive();
+                if (!Directive(error)) return false;
                 continue;
             }
             lineStart = false;
@@ -70,24 +73,33 @@ private:
     }
 
     // "#line N" and "#line N "file"" renumber the following line; other directives are skipped.
-    void Directive() {
+    // A line number outside 0..kMaxLineNumber is an error at the directive itself.
+    bool Directive(Diagnostic& error) {
         std::size_t endOfLine = text_.find('\n', pos_);
         if (endOfLine == std::string_view::npos) endOfLine = text_.size();
         std::string_view body = text_.substr(pos_ + 1, endOfLine - pos_ - 1);
-        pos_ = endOfLine;
         const std::size_t first = body.find_first_not_of(" \t");
-        if (first == std::string_view::npos || body.substr(first, 4) != "line") return;
+        if (first == std::string_view::npos || body.substr(first, 4) != "line") {
+            pos_ = endOfLine;
+            return true;
+        }
         body.remove_prefix(first + 4);
         const std::size_t digits = body.find_first_not_of(" \t");
-        if (digits == std::string_view::npos) return;
-        int number = 0;
-        const auto [rest, ec] = std::from_chars(body.data() + digits, body.data() + body.size(), number);
-        if (ec != std::errc()) return;
+        long long number = -1;
+        const auto [rest, ec] = digits == std::string_view::npos
+                                    ? std::from_chars_result{body.data(), std::errc::invalid_argument}
+                                    : std::from_chars(body.data() + digits, body.data() + body.size(), number);
+        if (ec != std::errc() || number < 0 || number > kMaxLineNumber) {
+            Fail(error, "#line needs a line number from 0 to " + std::to_string(kMaxLineNumber));
+            return false;
+        }
+        pos_ = endOfLine;
         const std::string_view tail(rest, static_cast<std::size_t>(body.data() + body.size() - rest));
         const std::size_t open = tail.find('"');
         const std::size_t close = open == std::string_view::npos ? open : tail.find('"', open + 1);
         if (close != std::string_view::npos) file_ = FileIndex(std::string(tail.substr(open + 1, close - open - 1)));
-        line_ = number - 1;  // the newline that ends the directive advances to `number`
+        line_ = static_cast<int>(number) - 1;  // the newline that ends the directive advances to `number`
+        return true;
     }
 
     int FileIndex(const std::string& name) {

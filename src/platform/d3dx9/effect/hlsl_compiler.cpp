@@ -16,7 +16,11 @@ namespace {
 
 constexpr auto kMessages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
                                                     EShMsgHlslDX9Compatible);
-constexpr int kIncludeDepthLimit = 32;
+// Bounds on what #include may bring in: a file that includes itself twice would otherwise
+// double the text at every level of nesting.
+constexpr std::size_t kIncludeDepthLimit = 32;
+constexpr int kIncludeCountLimit = 256;
+constexpr std::size_t kIncludedBytesLimit = 16u << 20;
 
 void InitializeGlslang() {
     static std::once_flag once;
@@ -39,17 +43,36 @@ public:
         delete result;
     }
 
+    // Why includes were refused, once a limit was reached.
+    const std::string& LimitReached() const { return limit_; }
+
 private:
     IncludeResult* Open(bool system, const char* name, const char* includer, size_t depth) {
-        if (depth > kIncludeDepthLimit) return nullptr;
+        if (!limit_.empty()) return nullptr;
+        if (depth > kIncludeDepthLimit) {
+            limit_ = "#include nested more than " + std::to_string(kIncludeDepthLimit) + " deep";
+            return nullptr;
+        }
+        if (++count_ > kIncludeCountLimit) {
+            limit_ = "more than " + std::to_string(kIncludeCountLimit) + " files included";
+            return nullptr;
+        }
         std::string resolved;
         auto contents = std::make_unique<std::string>();
         if (!source_.Open(system, name, includer != nullptr ? includer : "", resolved, *contents)) return nullptr;
+        bytes_ += contents->size();
+        if (bytes_ > kIncludedBytesLimit) {
+            limit_ = "more than " + std::to_string(kIncludedBytesLimit >> 20) + " MB of included text";
+            return nullptr;
+        }
         const std::string* text = contents.release();
         return new IncludeResult(resolved, text->data(), text->size(), const_cast<std::string*>(text));
     }
 
     IncludeSource& source_;
+    int count_ = 0;
+    std::size_t bytes_ = 0;
+    std::string limit_;
 };
 
 // Column of the token quoted in a glslang message ("'name' : ..."), found in the file's line.
@@ -150,7 +173,13 @@ bool PreprocessHlsl(const std::string& source, const std::string& path, const Ma
     Includer includer(includes);
     if (!shader.preprocess(GetDefaultResources(), 100, ENoProfile, false, false, kMessages, &output, includer)) {
         Diagnostic fallback{path, 1, 1, {}};
+        const std::size_t before = errors.size();
         CollectErrors(shader.getInfoLog(), {{path, source}}, fallback, errors);
+        if (!includer.LimitReached().empty()) {
+            for (std::size_t i = before; i < errors.size(); ++i) {
+                if (errors[i].message.find("include") != std::string::npos) errors[i].message = includer.LimitReached();
+            }
+        }
         return false;
     }
     return true;

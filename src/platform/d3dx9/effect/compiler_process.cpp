@@ -1,0 +1,262 @@
+#include "compiler_process.h"
+
+#include "compile_messages.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+extern char** environ;
+
+namespace vellmora::d3dx::effect {
+namespace {
+
+constexpr char kExecutableName[] = "vellmora-effect-compiler";
+constexpr std::chrono::milliseconds kMemoryCheckInterval{50};
+
+using Clock = std::chrono::steady_clock;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { Reset(); }
+    int Get() const { return fd_; }
+    void Reset() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The child, killed and reaped unless it was reaped already.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        Wait();
+    }
+    pid_t Pid() const { return pid_; }
+    // Waits for the end of the process and returns its wait status.
+    int Wait() {
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
+    }
+    std::size_t ResidentBytes() const {
+        std::ifstream statm("/proc/" + std::to_string(pid_) + "/statm");
+        std::size_t pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    }
+
+private:
+    pid_t pid_;
+};
+
+// The compiler's environment: ours, except that in sanitized builds a crash of the HLSL front
+// end is left to the signal, as in other builds, instead of a sanitizer report for a library
+// that is not ours.
+std::vector<std::string> ChildEnvironment() {
+    std::vector<std::string> variables;
+#if defined(__SANITIZE_ADDRESS__)
+    std::string asan = "ASAN_OPTIONS=";
+    for (char** v = environ; *v != nullptr; ++v) {
+        if (std::strncmp(*v, asan.c_str(), asan.size()) == 0) {
+            asan = std::string(*v) + ":";
+        } else {
+            variables.emplace_back(*v);
+        }
+    }
+    variables.push_back(asan + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:handle_sigill=0");
+#else
+    for (char** v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
+#endif
+    return variables;
+}
+
+bool IsExecutable(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+}
+
+class Session {
+public:
+    Session(const EffectRequest& request, IncludeSource& includes, const CompilerLimits& limits,
+            std::vector<Diagnostic>& errors)
+        : request_(request), includes_(includes), limits_(limits), errors_(errors),
+          working_{request.path, 1, 1, {}} {}
+
+    bool Run(EffectJobResult& result) {
+        const std::string executable = FindCompilerExecutable();
+        if (executable.empty()) return Fail(std::string("the effect compiler (") + kExecutableName + ") is missing");
+        int sockets[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+            return Fail(std::string("the effect compiler cannot be started: ") + std::strerror(errno));
+        }
+        Descriptor ours(sockets[0]);
+        Descriptor theirs(sockets[1]);
+        pid_t pid = -1;
+        const int spawned = Spawn(executable, theirs.Get(), pid);
+        theirs.Reset();
+        if (spawned != 0) {
+            return Fail(std::string("the effect compiler cannot be started: ") + std::strerror(spawned));
+        }
+        Child child(pid);
+        const timeval sendLimit{static_cast<time_t>(limits_.time.count() / 1000),
+                                static_cast<suseconds_t>(limits_.time.count() % 1000 * 1000)};
+        setsockopt(ours.Get(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+        deadline_ = Clock::now() + limits_.time;
+        SendFrame(ours.Get(), EncodeRequest(request_, limits_.memoryMegabytes));
+        JobOutcome outcome;
+        switch (Converse(ours.Get(), child, outcome)) {
+            case End::Result:
+                break;
+            case End::Closed:
+                return Fail(DeathMessage(child.Wait()));
+            case End::TimedOut:
+                return Fail("compilation timed out after " + Seconds(limits_.time));
+            case End::TooLarge:
+                return Fail("the effect compiler used more than " + std::to_string(limits_.memoryMegabytes) +
+                            " MB of memory");
+            case End::Malformed:
+                return Fail("the effect compiler sent malformed output");
+        }
+        errors_.insert(errors_.end(), outcome.errors.begin(), outcome.errors.end());
+        if (!outcome.ok) {
+            if (outcome.errors.empty()) return Fail("compilation failed");
+            return false;
+        }
+        result = std::move(outcome.result);
+        return true;
+    }
+
+private:
+    enum class End { Result, Closed, TimedOut, TooLarge, Malformed };
+
+    static int Spawn(const std::string& executable, int socket, pid_t& pid) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, socket, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, socket, STDOUT_FILENO);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
+        std::vector<std::string> variables = ChildEnvironment();
+        std::vector<char*> environment;
+        for (std::string& v : variables) environment.push_back(v.data());
+        environment.push_back(nullptr);
+        const int result = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, environment.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return result;
+    }
+
+    End Converse(int fd, const Child& child, JobOutcome& outcome) {
+        FrameBuffer frames;
+        std::string payload;
+        FrameKind kind{};
+        for (;;) {
+            while (frames.Next(kind, payload)) {
+                if (kind == FrameKind::Result) return DecodeOutcome(payload, outcome) ? End::Result : End::Malformed;
+                if (!Answer(fd, kind, payload)) return End::Malformed;
+            }
+            if (frames.Malformed()) return End::Malformed;
+            const auto now = Clock::now();
+            if (now >= deadline_) return End::TimedOut;
+            if (child.ResidentBytes() > (std::size_t{limits_.memoryMegabytes} << 20)) return End::TooLarge;
+            const auto wait = std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now),
+                                       kMemoryCheckInterval);
+            pollfd readable{fd, POLLIN, 0};
+            const int ready = poll(&readable, 1, static_cast<int>(wait.count()) + 1);
+            if (ready < 0 && errno != EINTR) return End::Closed;
+            if (ready <= 0) continue;
+            char chunk[65536];
+            const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return End::Closed;
+            frames.Append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    bool Answer(int fd, FrameKind kind, const std::string& payload) {
+        if (kind == FrameKind::Compiling) return DecodeCompiling(payload, working_);
+        IncludeQuery query;
+        if (kind != FrameKind::IncludeRequest || !DecodeIncludeQuery(payload, query)) return false;
+        IncludeAnswer answer;
+        answer.found = includes_.Open(query.system, query.name, query.includer, answer.resolvedName, answer.contents);
+        SendFrame(fd, EncodeIncludeAnswer(answer));
+        return true;
+    }
+
+    static std::string DeathMessage(int status) {
+        if (WIFSIGNALED(status)) {
+            const int signal = WTERMSIG(status);
+            const char* name = sigdescr_np(signal);
+            return "the HLSL compiler crashed (signal " + std::to_string(signal) + ", " +
+                   (name != nullptr ? name : "unknown") + ")";
+        }
+        return "the effect compiler stopped without a result (exit status " + std::to_string(WEXITSTATUS(status)) +
+               ")";
+    }
+
+    static std::string Seconds(std::chrono::milliseconds time) {
+        const auto tenths = (time.count() + 50) / 100;
+        return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " s";
+    }
+
+    bool Fail(std::string message) {
+        Diagnostic d = working_;
+        d.message = std::move(message);
+        errors_.push_back(std::move(d));
+        return false;
+    }
+
+    const EffectRequest& request_;
+    IncludeSource& includes_;
+    const CompilerLimits& limits_;
+    std::vector<Diagnostic>& errors_;
+    Diagnostic working_;  // where the compiler is: the file, then the shader call it works on
+    Clock::time_point deadline_;
+};
+
+}  // namespace
+
+std::string FindCompilerExecutable() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path folder = self.parent_path();
+        for (const std::filesystem::path& candidate :
+             {folder / kExecutableName, folder / VELLMORA_EFFECT_COMPILER_FROM_BINDIR / kExecutableName}) {
+            if (IsExecutable(candidate)) return candidate.lexically_normal().string();
+        }
+    }
+    return IsExecutable(VELLMORA_EFFECT_COMPILER_BUILD_PATH) ? VELLMORA_EFFECT_COMPILER_BUILD_PATH : std::string();
+}
+
+bool RunEffectJobInCompilerProcess(const EffectRequest& request, IncludeSource& includes,
+                                   const CompilerLimits& limits, EffectJobResult& result,
+                                   std::vector<Diagnostic>& errors) {
+    return Session(request, includes, limits, errors).Run(result);
+}
+
+}  // namespace vellmora::d3dx::effect

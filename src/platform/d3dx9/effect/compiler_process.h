@@ -1,0 +1,31 @@
+// Runs an effect job in a vellmora-effect-compiler process of its own, so that a crash, hang or
+// runaway of the HLSL front end ends as compiler text instead of taking the caller down. Any
+// thread may call it; each call has its own process, so effects can compile in parallel.
+#pragma once
+
+#include "effect_job.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vellmora::d3dx::effect {
+
+struct CompilerLimits {
+    std::chrono::milliseconds time{10000};
+    std::uint32_t memoryMegabytes = 1024;
+};
+
+// The compiler executable: next to the running program, in the install tree's libexec folder,
+// or where the build put it; empty when none exists.
+std::string FindCompilerExecutable();
+
+// includes serves the process's #include requests from this process. A failure of the process
+// itself (crash, time or memory limit, missing executable) is reported as a diagnostic naming
+// the effect file and the shader call the compiler was working on.
+bool RunEffectJobInCompilerProcess(const EffectRequest& request, IncludeSource& includes,
+                                   const CompilerLimits& limits, EffectJobResult& result,
+                                   std::vector<Diagnostic>& errors);
+
+}  // namespace vellmora::d3dx::effect

@@ -1,0 +1,75 @@
+#include "effect_job.h"
+
+#include "fx_parser.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace vellmora::d3dx::effect {
+namespace {
+
+// Keeps the text of every file the preprocessor opened, for the columns of compiler messages.
+class RecordingIncludes final : public IncludeSource {
+public:
+    RecordingIncludes(IncludeSource& inner, std::map<std::string, std::string>& files) : inner_(inner), files_(files) {}
+
+    bool Open(bool system, const std::string& name, const std::string& includer, std::string& resolvedName,
+              std::string& contents) override {
+        if (!inner_.Open(system, name, includer, resolvedName, contents)) return false;
+        files_[resolvedName] = contents;
+        return true;
+    }
+
+private:
+    IncludeSource& inner_;
+    std::map<std::string, std::string>& files_;
+};
+
+void Fail(const Diagnostic& where, std::string message, std::vector<Diagnostic>& errors) {
+    Diagnostic d = where;
+    d.message = std::move(message);
+    errors.push_back(std::move(d));
+}
+
+}  // namespace
+
+bool RunEffectJob(const EffectRequest& request, IncludeSource& includes, JobProgress* progress,
+                  EffectJobResult& result, std::vector<Diagnostic>& errors) {
+    std::map<std::string, std::string> files{{request.path, request.text}};
+    RecordingIncludes recording(includes, files);
+    if (!PreprocessHlsl(request.text, request.path, request.macros, recording, result.preprocessed, errors)) {
+        return false;
+    }
+    EffectSource source;
+    if (!ParseEffect(result.preprocessed, request.path, source, errors)) return false;
+    std::set<std::pair<ShaderStage, std::string>> done;
+    for (const TechniqueDecl& technique : source.techniques) {
+        for (const PassDecl& pass : technique.passes) {
+            if (!pass.vertexShader || !pass.pixelShader) {
+                Fail(pass.where, "a pass needs both a vertex and a pixel shader", errors);
+                continue;
+            }
+            for (const ShaderCall* call : {&*pass.vertexShader, &*pass.pixelShader}) {
+                if (!done.emplace(call->stage, call->entryPoint).second) continue;
+                if (progress != nullptr) progress->Compiling(call->where);
+                std::vector<std::uint32_t> spirv;
+                if (!CompileHlsl(source.hlsl, request.path, call->stage, call->entryPoint, files, call->where, spirv,
+                                 errors)) {
+                    continue;
+                }
+                CompiledStage& compiled = result.stages.emplace_back();
+                compiled.stage = call->stage;
+                compiled.entryPoint = call->entryPoint;
+                std::string error;
+                if (!TranslateToGlsl(std::move(spirv), call->stage, compiled.glsl, error)) {
+                    Fail(call->where, error, errors);
+                    result.stages.pop_back();
+                }
+            }
+        }
+    }
+    return errors.empty();
+}
+
+}  // namespace vellmora::d3dx::effect

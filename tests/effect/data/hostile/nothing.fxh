@@ -1,0 +1,1 @@
+// included by many_includes.fx

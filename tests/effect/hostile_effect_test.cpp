@@ -1,0 +1,81 @@
+// Effect files that attack the compiler: each must end as compiler text naming the file, with
+// the compiler process absorbing crashes, hangs and runaway memory of the HLSL front end.
+#include "effect_build.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vellmora::d3dx::effect {
+namespace {
+
+std::string HostilePath(const char* name) { return std::string(VELLMORA_EFFECT_TEST_DATA) + "/hostile/" + name; }
+
+struct Outcome {
+    HRESULT hr = E_FAIL;
+    std::string text;
+};
+
+Outcome Compile(const std::string& path, const CompilerLimits& limits = {}) {
+    EffectArtefact artefact;
+    std::vector<Diagnostic> errors;
+    Outcome outcome;
+    outcome.hr = CompileEffectFile(path, {}, nullptr, limits, artefact, errors);
+    outcome.text = FormatDiagnostics(errors);
+    return outcome;
+}
+
+struct HostileCase {
+    const char* file;
+    std::string expectedStart;  // after the file's path
+    const char* expectedText;
+};
+
+class HostileEffect : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileEffect, FailsWithCompilerTextNamingTheFile) {
+    const HostileCase& c = GetParam();
+    const Outcome outcome = Compile(HostilePath(c.file));
+    EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
+    EXPECT_EQ(outcome.text.rfind(HostilePath(c.file) + c.expectedStart, 0), 0u) << outcome.text;
+    EXPECT_NE(outcome.text.find(c.expectedText), std::string::npos) << outcome.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileEffect,
+    testing::Values(
+        // The front end dies on these; the crash is blamed on the shader call it was compiling.
+        HostileCase{"crash_matrix_cast.fx", "(3,39): error: ", "the HLSL compiler crashed (signal "},
+        HostileCase{"crash_empty_struct.fx", "(4,39): error: ", "the HLSL compiler crashed (signal "},
+        HostileCase{"includes_itself_twice.fx", "(1,1): error: ", "#include nested more than 32 deep"},
+        HostileCase{"many_includes.fx", "(257,1): error: ", "more than 256 files included"},
+        HostileCase{"line_negative.fx", "(2,1): error: ", "line number"},
+        HostileCase{"line_absurd.fx", "(3,1): error: ", "line number"}),
+    [](const testing::TestParamInfo<HostileCase>& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(CompilerProcess, RunawayCompilationIsStoppedAtTheTimeLimit) {
+    CompilerLimits limits;
+    limits.time = std::chrono::milliseconds(1500);
+    limits.memoryMegabytes = 16384;
+    const Outcome outcome = Compile(HostilePath("unroll_runaway.fx"), limits);
+    EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
+    EXPECT_NE(outcome.text.find("unroll_runaway.fx(8,"), std::string::npos) << outcome.text;
+    EXPECT_NE(outcome.text.find("error: compilation timed out after 1.5 s"), std::string::npos) << outcome.text;
+}
+
+TEST(CompilerProcess, RunawayMemoryIsStoppedAtTheMemoryLimit) {
+    CompilerLimits limits;
+    limits.time = std::chrono::minutes(10);
+    limits.memoryMegabytes = 200;
+    const Outcome outcome = Compile(HostilePath("macro_bomb.fx"), limits);
+    EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
+    EXPECT_EQ(outcome.text.rfind(HostilePath("macro_bomb.fx") + "(1,1): error: ", 0), 0u) << outcome.text;
+    EXPECT_NE(outcome.text.find("memory"), std::string::npos) << outcome.text;
+}
+
+}  // namespace
+}  // namespace vellmora::d3dx::effect
