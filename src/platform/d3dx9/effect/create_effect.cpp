@@ -1,14 +1,19 @@
 // D3DXCreateEffectFromFileA: compile the file (effect_artefact.cpp, with the HLSL work in a
 // compiler process), then link each pass's shaders on the device and wrap them in an Effect.
+// The same two steps also as the public halves of d3dx9_deferred.h.
+#include "../buffer/ref_counted.h"
 #include "effect.h"
 #include "effect_build.h"
 
 #include <d3d9_gl_interop.h>
 #include <d3dx9.h>
+#include <d3dx9_deferred.h>
 
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -84,6 +89,48 @@ HRESULT ReturnErrors(const std::vector<Diagnostic>& errors, ID3DXBuffer** compil
     return D3DXERR_INVALIDDATA;
 }
 
+MacroList MacrosOf(const D3DXMACRO* defines) {
+    MacroList macros;
+    for (const D3DXMACRO* m = defines; m != nullptr && m->Name != nullptr; ++m) {
+        macros.emplace_back(m->Name, m->Definition != nullptr ? m->Definition : "");
+    }
+    return macros;
+}
+
+// A failure of the build turned into the HRESULT with its diagnostics, and any exception into
+// an error code: nothing crosses the API.
+template <class Build>
+HRESULT Guarded(const char* function, ID3DXBuffer** compilationErrors, Build build) {
+    try {
+        std::vector<Diagnostic> errors;
+        const HRESULT hr = build(errors);
+        if (FAILED(hr) && !errors.empty()) return ReturnErrors(errors, compilationErrors);
+        return hr;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", function);
+        return E_OUTOFMEMORY;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", function, e.what());
+        return E_FAIL;
+    }
+}
+
+// The compiled effect handed out by CompileEffectFromFileA: the artefact behind the buffer
+// interface, so that the caller holds and releases it as any D3DX result. Used up by the
+// effect made from it.
+class CompiledEffectBuffer final : public RefCounted<ID3DXBuffer> {
+public:
+    explicit CompiledEffectBuffer(EffectArtefact artefact) : artefact_(std::move(artefact)) {}
+    LPVOID GetBufferPointer() override { return artefact_ ? &*artefact_ : nullptr; }
+    DWORD GetBufferSize() override { return artefact_ ? sizeof(EffectArtefact) : 0; }
+
+    // The artefact, once; empty afterwards.
+    std::optional<EffectArtefact> Take() { return std::exchange(artefact_, std::nullopt); }
+
+private:
+    std::optional<EffectArtefact> artefact_;
+};
+
 }  // namespace
 
 HRESULT CreateEffectFromArtefact(IDirect3DDevice9* device, EffectArtefact artefact, ID3DXEffect** effect,
@@ -105,22 +152,39 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
     if (effect != nullptr) *effect = nullptr;
     if (compilationErrors != nullptr) *compilationErrors = nullptr;
     if (device == nullptr || srcFile == nullptr || effect == nullptr) return D3DERR_INVALIDCALL;
-    try {
-        MacroList macros;
-        for (const D3DXMACRO* m = defines; m != nullptr && m->Name != nullptr; ++m) {
-            macros.emplace_back(m->Name, m->Definition != nullptr ? m->Definition : "");
-        }
-        std::vector<Diagnostic> errors;
+    return Guarded("D3DXCreateEffectFromFileA", compilationErrors, [&](std::vector<Diagnostic>& errors) {
         EffectArtefact artefact;
-        HRESULT hr = CompileEffectFile(srcFile, macros, include, CompilerLimits{}, artefact, errors);
+        HRESULT hr = CompileEffectFile(srcFile, MacrosOf(defines), include, CompilerLimits{}, artefact, errors);
         if (SUCCEEDED(hr)) hr = CreateEffectFromArtefact(device, std::move(artefact), effect, errors);
-        if (FAILED(hr) && !errors.empty()) return ReturnErrors(errors, compilationErrors);
         return hr;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "D3DXCreateEffectFromFileA: out of memory\n");
-        return E_OUTOFMEMORY;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "D3DXCreateEffectFromFileA: %s\n", e.what());
-        return E_FAIL;
-    }
+    });
+}
+
+HRESULT vellmora::d3dx::CompileEffectFromFileA(LPCSTR srcFile, const D3DXMACRO* defines, ID3DXInclude* include,
+                                               DWORD /*flags*/, ID3DXBuffer** compiled,
+                                               ID3DXBuffer** compilationErrors) {
+    using namespace vellmora::d3dx::effect;
+    if (compiled != nullptr) *compiled = nullptr;
+    if (compilationErrors != nullptr) *compilationErrors = nullptr;
+    if (srcFile == nullptr || compiled == nullptr) return D3DERR_INVALIDCALL;
+    return Guarded("CompileEffectFromFileA", compilationErrors, [&](std::vector<Diagnostic>& errors) {
+        EffectArtefact artefact;
+        const HRESULT hr = CompileEffectFile(srcFile, MacrosOf(defines), include, CompilerLimits{}, artefact, errors);
+        if (SUCCEEDED(hr)) *compiled = new CompiledEffectBuffer(std::move(artefact));
+        return hr;
+    });
+}
+
+HRESULT vellmora::d3dx::CreateEffectFromCompiled(IDirect3DDevice9* device, ID3DXBuffer* compiled,
+                                                 ID3DXEffect** effect, ID3DXBuffer** compilationErrors) {
+    using namespace vellmora::d3dx::effect;
+    if (effect != nullptr) *effect = nullptr;
+    if (compilationErrors != nullptr) *compilationErrors = nullptr;
+    auto* buffer = dynamic_cast<CompiledEffectBuffer*>(compiled);
+    if (device == nullptr || buffer == nullptr || effect == nullptr) return D3DERR_INVALIDCALL;
+    std::optional<EffectArtefact> artefact = buffer->Take();
+    if (!artefact) return D3DERR_INVALIDCALL;
+    return Guarded("CreateEffectFromCompiled", compilationErrors, [&](std::vector<Diagnostic>& errors) {
+        return CreateEffectFromArtefact(device, std::move(*artefact), effect, errors);
+    });
 }

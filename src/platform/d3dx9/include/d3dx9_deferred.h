@@ -16,3 +16,17 @@ HRESULT DecodeTextureFromFileA(LPCSTR srcFile, ID3DXBuffer** decoded);
 HRESULT CreateTextureFromDecoded(IDirect3DDevice9* device, ID3DXBuffer* decoded, IDirect3DTexture9** texture);
 
 }  // namespace vellmora::d3dx
+
+namespace vellmora::d3dx {
+
+// Reads and compiles an effect file as D3DXCreateEffectFromFileA does, into *compiled; the same
+// failures and the same compiler text in *compilationErrors.
+HRESULT CompileEffectFromFileA(LPCSTR srcFile, const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
+                               ID3DXBuffer** compiled, ID3DXBuffer** compilationErrors);
+// The effect D3DXCreateEffectFromFileA would have made from the file that was compiled. A
+// compiled effect makes one effect: D3DERR_INVALIDCALL for one already used, or for a buffer
+// that CompileEffectFromFileA did not make.
+HRESULT CreateEffectFromCompiled(IDirect3DDevice9* device, ID3DXBuffer* compiled, ID3DXEffect** effect,
+                                 ID3DXBuffer** compilationErrors);
+
+}  // namespace vellmora::d3dx
