@@ -23,6 +23,8 @@ constexpr int MAX_INCLUDE_DEPTH = 16;
 constexpr std::size_t MAX_INCLUDED_FILES = 64;
 
 std::vector<ReloadableFile> g_reloadableFiles;
+// The device's capabilities, which bound the size of a decoded image.
+D3DCAPS9 g_reloadCaps{};
 std::unique_ptr<vellmora::platform::FileWatcher> g_pContentWatcher;
 // Included file -> the effect files that include it; the loader thread's alone.
 std::map<std::string, std::set<std::size_t>> g_includers;
@@ -93,7 +95,7 @@ ReloadedFile Load(std::size_t file) {
         }
         WatchIncludes(file);
     } else {
-        loaded.result = vellmora::d3dx::DecodeTextureFromFileA(source.path, &loaded.product);
+        loaded.result = vellmora::d3dx::DecodeTextureFromFileA(source.path, &g_reloadCaps, &loaded.product);
     }
     return loaded;
 }
@@ -143,7 +145,7 @@ void RunLoader() {
 
 }  // namespace
 
-bool StartContentReloading(const std::vector<ReloadableFile>& files) {
+bool StartContentReloading(const std::vector<ReloadableFile>& files, const D3DCAPS9& caps) {
     g_pContentWatcher = std::make_unique<vellmora::platform::FileWatcher>();
     bool watching = g_pContentWatcher->Valid();
     for (const ReloadableFile& file : files) {
@@ -154,6 +156,7 @@ bool StartContentReloading(const std::vector<ReloadableFile>& files) {
         return false;
     }
     g_reloadableFiles = files;
+    g_reloadCaps = caps;
     g_stopLoader = false;
     g_loaderThread = std::thread(RunLoader);
     return true;

@@ -23,9 +23,10 @@ struct ReloadedFile {
     std::string errors;    // the compiler's text, in the file's own line numbers, when it gave one
 };
 
-// Watches the files (and what the effects include) and starts the loader thread; false when the
-// kernel gives no notifications, and then nothing is watched.
-bool StartContentReloading(const std::vector<ReloadableFile>& files);
+// Watches the files (and what the effects include) and starts the loader thread, which decodes
+// images within the limits of the device with these capabilities; false when the kernel gives
+// no notifications, and then nothing is watched.
+bool StartContentReloading(const std::vector<ReloadableFile>& files, const D3DCAPS9& caps);
 // Moves what the loader thread has finished into reloaded (empty before), oldest first, never
 // waiting for the thread: when it is handing something over just now, that comes with the next
 // call. Allocates nothing.

@@ -190,7 +190,7 @@ bool StartLiveContent() {
             files.push_back({live.path, live.effect != nullptr});
         }
     }
-    g_liveContentStarted = StartContentReloading(files);
+    g_liveContentStarted = StartContentReloading(files, g_caps);
     if (!g_liveContentStarted) {
         g_watchedFiles.clear();
     }

@@ -76,7 +76,9 @@ protected:
     // The same through the two halves: decoding without the device, then creating on it.
     Ref<IDirect3DTexture9> LoadInTwoHalves(const std::string& path, HRESULT& hr) {
         ID3DXBuffer* decoded = reinterpret_cast<ID3DXBuffer*>(std::uintptr_t{0x1});
-        hr = vellmora::d3dx::DecodeTextureFromFileA(path.c_str(), &decoded);
+        D3DCAPS9 caps{};
+        EXPECT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
+        hr = vellmora::d3dx::DecodeTextureFromFileA(path.c_str(), &caps, &decoded);
         if (FAILED(hr)) {
             EXPECT_EQ(decoded, nullptr) << path;
             return Ref<IDirect3DTexture9>(nullptr);
@@ -145,14 +147,21 @@ TEST_F(TextureFiles, PowerOfTwoJpegKeepsItsSize) {
     ExpectColour(Texel(texture.get(), 0, 31, 0), kQuadrants[1], 6, "top right corner");
 }
 
-TEST_F(TextureFiles, GrayscaleJpegLoadsAsGrey) {
+TEST_F(TextureFiles, GrayscaleJpegLoadsAsL8) {
     HRESULT hr = E_FAIL;
     const auto texture = Load(Write("grey.jpg", EncodeQuadrants(16, 16, TJSAMP_GRAY)), hr);
     ASSERT_EQ(hr, D3D_OK);
-    // Luma of pure red and of white.
-    ExpectColour(Texel(texture.get(), 0, 2, 2), Rgb{76, 76, 76}, 4, "red as grey");
-    ExpectColour(Texel(texture.get(), 0, 13, 13), Rgb{255, 255, 255}, 4, "white");
-    EXPECT_EQ(Texel(texture.get(), 0, 2, 2) >> 24, 0xFFu);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_L8);
+    EXPECT_EQ(texture->GetLevelCount(), 5u);
+    // One byte per texel: the luma of pure red and of white.
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* rows = static_cast<const unsigned char*>(locked.pBits);
+    EXPECT_NEAR(rows[2 * locked.Pitch + 2], 76, 4);
+    EXPECT_NEAR(rows[13 * locked.Pitch + 13], 255, 4);
+    texture->UnlockRect(0);
 }
 
 TEST_F(TextureFiles, BadFilesFailAndLeaveTheOutputNull) {
@@ -196,35 +205,50 @@ TEST_F(TextureFiles, BadFilesFailAndLeaveTheOutputNull) {
     }
 }
 
+// A level's rows as bytes, without the pitch's padding.
+std::vector<unsigned char> LevelBytes(IDirect3DTexture9* texture, UINT level) {
+    D3DSURFACE_DESC desc{};
+    EXPECT_EQ(texture->GetLevelDesc(level, &desc), D3D_OK);
+    const size_t rowBytes = size_t(desc.Width) * (desc.Format == D3DFMT_L8 ? 1 : 4);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<unsigned char> bytes;
+    for (UINT y = 0; y < desc.Height; ++y) {
+        const auto* row = static_cast<const unsigned char*>(locked.pBits) + size_t(y) * locked.Pitch;
+        bytes.insert(bytes.end(), row, row + rowBytes);
+    }
+    texture->UnlockRect(level);
+    return bytes;
+}
+
 TEST_F(TextureFiles, TwoHalvesMakeTheSameTextureAsOneCall) {
-    const std::string path = Write("halves.jpg", EncodeQuadrants(48, 20, TJSAMP_420));
-    HRESULT hr = E_FAIL;
-    const auto whole = Load(path, hr);
-    ASSERT_EQ(hr, D3D_OK);
-    const auto halves = LoadInTwoHalves(path, hr);
-    ASSERT_EQ(hr, D3D_OK);
-    ASSERT_EQ(halves->GetLevelCount(), whole->GetLevelCount());
-    for (UINT level = 0; level < whole->GetLevelCount(); ++level) {
-        D3DSURFACE_DESC a{}, b{};
-        ASSERT_EQ(whole->GetLevelDesc(level, &a), D3D_OK);
-        ASSERT_EQ(halves->GetLevelDesc(level, &b), D3D_OK);
-        ASSERT_EQ(b.Width, a.Width);
-        ASSERT_EQ(b.Height, a.Height);
-        EXPECT_EQ(b.Format, a.Format);
-        EXPECT_EQ(b.Pool, a.Pool);
-        int differing = 0;
-        for (UINT y = 0; y < a.Height; ++y) {
-            for (UINT x = 0; x < a.Width; ++x) {
-                differing += Texel(halves.get(), level, x, y) != Texel(whole.get(), level, x, y);
-            }
+    for (const int subsampling : {TJSAMP_420, TJSAMP_GRAY}) {
+        SCOPED_TRACE(subsampling == TJSAMP_GRAY ? "greyscale" : "colour");
+        const std::string path = Write("halves.jpg", EncodeQuadrants(48, 20, subsampling));
+        HRESULT hr = E_FAIL;
+        const auto whole = Load(path, hr);
+        ASSERT_EQ(hr, D3D_OK);
+        const auto halves = LoadInTwoHalves(path, hr);
+        ASSERT_EQ(hr, D3D_OK);
+        ASSERT_EQ(halves->GetLevelCount(), whole->GetLevelCount());
+        for (UINT level = 0; level < whole->GetLevelCount(); ++level) {
+            D3DSURFACE_DESC a{}, b{};
+            ASSERT_EQ(whole->GetLevelDesc(level, &a), D3D_OK);
+            ASSERT_EQ(halves->GetLevelDesc(level, &b), D3D_OK);
+            ASSERT_EQ(b.Width, a.Width);
+            ASSERT_EQ(b.Height, a.Height);
+            EXPECT_EQ(b.Format, a.Format);
+            EXPECT_EQ(b.Pool, a.Pool);
+            EXPECT_EQ(LevelBytes(halves.get(), level), LevelBytes(whole.get(), level)) << "level " << level;
         }
-        EXPECT_EQ(differing, 0) << "level " << level;
     }
 }
 
 TEST_F(TextureFiles, OnlyADecodedBufferMakesATexture) {
     ID3DXBuffer* decoded = nullptr;
-    ASSERT_EQ(vellmora::d3dx::DecodeTextureFromFileA(Write("cut.jpg", EncodeQuadrants(16, 16)).c_str(), &decoded),
+    D3DCAPS9 caps{};
+    ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
+    ASSERT_EQ(vellmora::d3dx::DecodeTextureFromFileA(Write("cut.jpg", EncodeQuadrants(16, 16)).c_str(), &caps, &decoded),
               D3D_OK);
     const Ref<ID3DXBuffer> good(decoded);
     ID3DXBuffer* raw = nullptr;
@@ -242,7 +266,8 @@ TEST_F(TextureFiles, OnlyADecodedBufferMakesATexture) {
     IDirect3DTexture9* texture = nullptr;
     EXPECT_EQ(vellmora::d3dx::CreateTextureFromDecoded(nullptr, good.get(), &texture), D3DERR_INVALIDCALL);
     EXPECT_EQ(vellmora::d3dx::CreateTextureFromDecoded(device_.get(), nullptr, &texture), D3DERR_INVALIDCALL);
-    EXPECT_EQ(vellmora::d3dx::DecodeTextureFromFileA(nullptr, &decoded), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vellmora::d3dx::DecodeTextureFromFileA(nullptr, &caps, &decoded), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vellmora::d3dx::DecodeTextureFromFileA("cut.jpg", nullptr, &decoded), D3DERR_INVALIDCALL);
 }
 
 TEST_F(TextureFiles, InvalidArguments) {

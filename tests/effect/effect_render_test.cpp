@@ -297,6 +297,26 @@ TEST_F(EffectOnDevice, TexturesAndEdgesFollowDirect3D9Conventions) {
     }
 }
 
+TEST_F(EffectOnDevice, GreyscaleJpegIsAnL8TextureThatSamplesGreyInEveryChannel) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device_, DataPath("grey_halves.jpg").c_str(), &texture), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_L8);
+    ASSERT_EQ(effect_->SetTexture("colourTexture", texture), D3D_OK);
+    texture->Release();
+    // Left half grey 64, right half grey 192, opaque.
+    const std::vector<DWORD> pixels = DrawAll("Textured");
+    ASSERT_EQ(pixels.size(), kSize * kSize);
+    for (const auto& [x, grey] : {std::pair<UINT, int>{3, 64}, std::pair<UINT, int>{12, 192}}) {
+        const DWORD pixel = pixels[8 * kSize + x];
+        EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), grey, 3) << std::hex << pixel;
+        EXPECT_EQ((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF) << std::hex << pixel;
+        EXPECT_EQ((pixel >> 16) & 0xFF, pixel & 0xFF) << std::hex << pixel;
+    }
+}
+
 TEST_F(EffectOnDevice, TwoPassAdditiveTechniqueRendersTheSum) {
     ASSERT_NE(Load("values.fx"), nullptr);
     const D3DXVECTOR4 first(0.25f, 0.5f, 0.0f, 1.0f);

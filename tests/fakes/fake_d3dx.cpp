@@ -172,7 +172,7 @@ HRESULT RefuseHalf(const char* function, std::initializer_list<Object**> outputs
 
 }  // namespace
 
-HRESULT vellmora::d3dx::DecodeTextureFromFileA(LPCSTR, ID3DXBuffer** decoded) {
+HRESULT vellmora::d3dx::DecodeTextureFromFileA(LPCSTR, const D3DCAPS9*, ID3DXBuffer** decoded) {
     return RefuseHalf<ID3DXBuffer>("DecodeTextureFromFileA", {decoded});
 }
 

@@ -8,9 +8,10 @@
 
 namespace vellmora::d3dx {
 
-// Reads and decodes an image file as D3DXCreateTextureFromFileA does, into *decoded (its full
-// mip chain). The same failures as that call; on failure *decoded is null.
-HRESULT DecodeTextureFromFileA(LPCSTR srcFile, ID3DXBuffer** decoded);
+// Reads and decodes an image file as D3DXCreateTextureFromFileA does on a device with these
+// capabilities (its texture size limits), into *decoded (its full mip chain). The same failures
+// as that call; on failure *decoded is null.
+HRESULT DecodeTextureFromFileA(LPCSTR srcFile, const D3DCAPS9* caps, ID3DXBuffer** decoded);
 // The texture D3DXCreateTextureFromFileA would have made from the file that was decoded.
 // D3DERR_INVALIDCALL for a buffer that DecodeTextureFromFileA did not make.
 HRESULT CreateTextureFromDecoded(IDirect3DDevice9* device, ID3DXBuffer* decoded, IDirect3DTexture9** texture);

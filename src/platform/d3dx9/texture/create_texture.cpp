@@ -1,9 +1,8 @@
 // D3DXCreateTexture and D3DXCreateTextureFromFileA, and the same file loading in two halves.
-// Files are decoded and their mip chains built on the CPU, then written level by level through
-// LockRect.
+// Files are decoded and their mip chains built on the CPU (texture_levels.cpp), then written
+// level by level through LockRect.
 #include "../buffer/com_ptr.h"
-#include "image.h"
-#include "jpeg_decoder.h"
+#include "texture_levels.h"
 
 #include <d3dx9.h>
 #include <d3dx9_deferred.h>
@@ -20,7 +19,7 @@
 namespace vellmora::d3dx {
 namespace {
 
-// Larger files cannot hold an image within kMaxImageSide at any sensible compression.
+// No JPEG of a size any device accepts comes near this; larger files are refused unread.
 constexpr std::uintmax_t kMaxFileBytes = 256ull * 1024 * 1024;
 
 HRESULT ReadFile(const char* path, std::vector<unsigned char>& bytes) {
@@ -39,79 +38,75 @@ HRESULT ReadFile(const char* path, std::vector<unsigned char>& bytes) {
 struct Level {
     UINT width = 0;
     UINT height = 0;
-    const DWORD* texels = nullptr;
+    const unsigned char* bytes = nullptr;
 };
 
 // What a decoded buffer starts with; the levels' texels follow, tightly packed, top level first.
 struct DecodedHeader {
     char tag[8];
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
     UINT width = 0;
     UINT height = 0;
     UINT levels = 0;
 };
-constexpr char kDecodedTag[8] = "mipchn1";
-// So that the texels after it are aligned as DWORDs.
-static_assert(sizeof(DecodedHeader) % alignof(DWORD) == 0);
+constexpr char kDecodedTag[8] = "mipchn2";
 
+UINT TexelBytes(D3DFORMAT format) { return format == D3DFMT_L8 ? 1 : 4; }
 UINT LevelSide(UINT side, UINT level) { return std::max(side >> level, 1u); }
 
-HRESULT WriteLevel(IDirect3DTexture9* texture, UINT index, const Level& level) {
+HRESULT WriteLevel(IDirect3DTexture9* texture, UINT index, const Level& level, UINT texelBytes) {
     D3DLOCKED_RECT locked{};
     HRESULT hr = texture->LockRect(index, &locked, nullptr, 0);
     if (FAILED(hr)) return hr;
-    const size_t rowBytes = size_t(level.width) * sizeof(DWORD);
+    const size_t rowBytes = size_t(level.width) * texelBytes;
     for (UINT y = 0; y < level.height; ++y) {
         std::memcpy(static_cast<unsigned char*>(locked.pBits) + size_t(y) * locked.Pitch,
-                    level.texels + size_t(y) * level.width, rowBytes);
+                    level.bytes + size_t(y) * rowBytes, rowBytes);
     }
     return texture->UnlockRect(index);
 }
 
-HRESULT CreateFromLevels(IDirect3DDevice9* device, const std::vector<Level>& levels, IDirect3DTexture9** texture) {
+HRESULT CreateFromLevels(IDirect3DDevice9* device, D3DFORMAT format, const std::vector<Level>& levels,
+                         IDirect3DTexture9** texture) {
+    const auto count = static_cast<UINT>(levels.size());
     ComPtr<IDirect3DTexture9> created;
-    HRESULT hr = device->CreateTexture(levels[0].width, levels[0].height, static_cast<UINT>(levels.size()), 0,
-                                       D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, created.out(), nullptr);
-    for (UINT index = 0; SUCCEEDED(hr) && index < levels.size(); ++index) {
-        hr = WriteLevel(created.get(), index, levels[index]);
+    HRESULT hr = device->CreateTexture(levels[0].width, levels[0].height, count, 0, format, D3DPOOL_MANAGED,
+                                       created.out(), nullptr);
+    for (UINT index = 0; SUCCEEDED(hr) && index < count; ++index) {
+        hr = WriteLevel(created.get(), index, levels[index], TexelBytes(format));
     }
     if (FAILED(hr)) return hr;
     *texture = created.release();
     return D3D_OK;
 }
 
-// The file decoded, scaled to powers of two, and its full mip chain built: all the CPU work.
-HRESULT BuildMipChain(const char* path, std::vector<Image>& chain) {
+// All the CPU work of a load: the file read, decoded within the device's limits, and its mip chain.
+HRESULT BuildFromFile(const char* path, const D3DCAPS9& caps, TextureLevels& levels) {
     std::vector<unsigned char> bytes;
-    HRESULT hr = ReadFile(path, bytes);
+    const HRESULT hr = ReadFile(path, bytes);
     if (FAILED(hr)) return hr;
-    Image image;
-    hr = DecodeJpeg(bytes, image);
-    if (FAILED(hr)) return hr;
-    bytes = {};
-
-    chain.push_back(Resample(image, NextPowerOfTwo(image.width), NextPowerOfTwo(image.height)));
-    image = {};
-    const UINT levels = FullMipCount(chain[0].width, chain[0].height);
-    while (chain.size() < levels) chain.push_back(HalveBox(chain.back()));
-    return D3D_OK;
+    return BuildTextureLevels(bytes, caps.MaxTextureWidth, caps.MaxTextureHeight, levels);
 }
 
-std::vector<Level> LevelsOf(const std::vector<Image>& chain) {
+std::vector<Level> LevelsOf(const TextureLevels& built) {
     std::vector<Level> levels;
-    for (const Image& image : chain) levels.push_back({image.width, image.height, image.texels.data()});
+    for (const Image& image : built.levels) levels.push_back({image.width, image.height, image.bytes.data()});
     return levels;
 }
 
 HRESULT CreateFromFile(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture) {
-    std::vector<Image> chain;
-    const HRESULT hr = BuildMipChain(path, chain);
+    D3DCAPS9 caps{};
+    HRESULT hr = device->GetDeviceCaps(&caps);
     if (FAILED(hr)) return hr;
-    return CreateFromLevels(device, LevelsOf(chain), texture);
+    TextureLevels built;
+    hr = BuildFromFile(path, caps, built);
+    if (FAILED(hr)) return hr;
+    return CreateFromLevels(device, built.format, LevelsOf(built), texture);
 }
 
-HRESULT Pack(const std::vector<Image>& chain, ID3DXBuffer** decoded) {
+HRESULT Pack(const TextureLevels& built, ID3DXBuffer** decoded) {
     size_t bytes = sizeof(DecodedHeader);
-    for (const Image& image : chain) bytes += image.texels.size() * sizeof(DWORD);
+    for (const Image& image : built.levels) bytes += image.bytes.size();
     if (bytes > UINT32_MAX) return D3DXERR_INVALIDDATA;
     ComPtr<ID3DXBuffer> buffer;
     const HRESULT hr = D3DXCreateBuffer(static_cast<DWORD>(bytes), buffer.out());
@@ -119,39 +114,40 @@ HRESULT Pack(const std::vector<Image>& chain, ID3DXBuffer** decoded) {
     auto* at = static_cast<unsigned char*>(buffer->GetBufferPointer());
     DecodedHeader header{};
     std::memcpy(header.tag, kDecodedTag, sizeof(header.tag));
-    header.width = chain[0].width;
-    header.height = chain[0].height;
-    header.levels = static_cast<UINT>(chain.size());
+    header.format = built.format;
+    header.width = built.levels[0].width;
+    header.height = built.levels[0].height;
+    header.levels = static_cast<UINT>(built.levels.size());
     std::memcpy(at, &header, sizeof(header));
     at += sizeof(header);
-    for (const Image& image : chain) {
-        std::memcpy(at, image.texels.data(), image.texels.size() * sizeof(DWORD));
-        at += image.texels.size() * sizeof(DWORD);
+    for (const Image& image : built.levels) {
+        std::memcpy(at, image.bytes.data(), image.bytes.size());
+        at += image.bytes.size();
     }
     *decoded = buffer.release();
     return D3D_OK;
 }
 
 // The levels of a buffer that Pack made; empty for anything else.
-std::vector<Level> Unpack(ID3DXBuffer* decoded) {
+std::vector<Level> Unpack(ID3DXBuffer* decoded, D3DFORMAT& format) {
     const auto* bytes = static_cast<const unsigned char*>(decoded->GetBufferPointer());
     const size_t size = decoded->GetBufferSize();
     DecodedHeader header{};
     if (bytes == nullptr || size < sizeof(header)) return {};
     std::memcpy(&header, bytes, sizeof(header));
-    if (std::memcmp(header.tag, kDecodedTag, sizeof(header.tag)) != 0 || header.width == 0 || header.height == 0 ||
-        header.width > kMaxImageSide || header.height > kMaxImageSide ||
+    if (std::memcmp(header.tag, kDecodedTag, sizeof(header.tag)) != 0 ||
+        (header.format != D3DFMT_X8R8G8B8 && header.format != D3DFMT_L8) || header.width == 0 || header.height == 0 ||
         header.levels != FullMipCount(header.width, header.height)) {
         return {};
     }
+    format = header.format;
     std::vector<Level> levels;
     size_t at = sizeof(header);
     for (UINT i = 0; i < header.levels; ++i) {
-        const Level level{LevelSide(header.width, i), LevelSide(header.height, i), nullptr};
-        const size_t levelBytes = size_t(level.width) * level.height * sizeof(DWORD);
+        const Level level{LevelSide(header.width, i), LevelSide(header.height, i), bytes + at};
+        const size_t levelBytes = size_t(level.width) * level.height * TexelBytes(format);
         if (size - at < levelBytes) return {};
         levels.push_back(level);
-        levels.back().texels = reinterpret_cast<const DWORD*>(bytes + at);
         at += levelBytes;
     }
     return at == size ? levels : std::vector<Level>{};
@@ -182,14 +178,14 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, IDi
     }
 }
 
-HRESULT vellmora::d3dx::DecodeTextureFromFileA(LPCSTR srcFile, ID3DXBuffer** decoded) {
+HRESULT vellmora::d3dx::DecodeTextureFromFileA(LPCSTR srcFile, const D3DCAPS9* caps, ID3DXBuffer** decoded) {
     if (decoded) *decoded = nullptr;
-    if (!srcFile || !decoded) return D3DERR_INVALIDCALL;
+    if (!srcFile || !caps || !decoded) return D3DERR_INVALIDCALL;
     try {
-        std::vector<Image> chain;
-        const HRESULT hr = BuildMipChain(srcFile, chain);
+        TextureLevels built;
+        const HRESULT hr = BuildFromFile(srcFile, *caps, built);
         if (FAILED(hr)) return hr;
-        return Pack(chain, decoded);
+        return Pack(built, decoded);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -200,9 +196,10 @@ HRESULT vellmora::d3dx::CreateTextureFromDecoded(IDirect3DDevice9* device, ID3DX
     if (texture) *texture = nullptr;
     if (!device || !decoded || !texture) return D3DERR_INVALIDCALL;
     try {
-        const std::vector<Level> levels = Unpack(decoded);
+        D3DFORMAT format = D3DFMT_X8R8G8B8;
+        const std::vector<Level> levels = Unpack(decoded, format);
         if (levels.empty()) return D3DERR_INVALIDCALL;
-        return CreateFromLevels(device, levels, texture);
+        return CreateFromLevels(device, format, levels, texture);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

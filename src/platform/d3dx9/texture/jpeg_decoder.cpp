@@ -2,45 +2,159 @@
 
 #include <d3dx9.h>
 
-#include <turbojpeg.h>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
 
-#include <memory>
-#include <utility>
+#include <jpeglib.h>
 
 namespace vellmora::d3dx {
 namespace {
 
-struct TurboJpegDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TurboJpegHandle = std::unique_ptr<void, TurboJpegDeleter>;
+// Working memory libjpeg may take (a progressive image keeps all its coefficients).
+constexpr long kMaxDecoderMemory = 768l << 20;
+// The fewest compressed bits an 8 x 8 block costs in a Huffman scan, and the most pixels one
+// block of the least sampled component can stand for (4 x 4 sampling factors).
+constexpr unsigned long long kPixelsPerBlock = 64ull * 16;
 
-constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+
+// A warning means corrupt or missing data: treated as an error.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0) OnError(cinfo);
+}
+
+void Silent(j_common_ptr) {}
+
+// One decompressor over one file's bytes. Every call into libjpeg happens in a function that
+// set the jump point and owns no object with a destructor past it.
+class JpegReader {
+public:
+    explicit JpegReader(std::span<const unsigned char> data) : data_(data) {
+        cinfo_.err = jpeg_std_error(&errors_.base);
+        errors_.base.error_exit = OnError;
+        errors_.base.emit_message = OnMessage;
+        errors_.base.output_message = Silent;
+    }
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+    ~JpegReader() {
+        if (created_) jpeg_destroy_decompress(&cinfo_);
+    }
+
+    bool ReadHeader() {
+        if (data_.empty()) return false;
+        if (setjmp(errors_.jump) != 0) return false;
+        jpeg_create_decompress(&cinfo_);
+        created_ = true;
+        cinfo_.mem->max_memory_to_use = kMaxDecoderMemory;
+        jpeg_mem_src(&cinfo_, data_.data(), static_cast<unsigned long>(data_.size()));
+        jpeg_read_header(&cinfo_, TRUE);
+        return cinfo_.image_width > 0 && cinfo_.image_height > 0 && Plausible();
+    }
+
+    JpegInfo Info() const {
+        return {cinfo_.image_width, cinfo_.image_height, cinfo_.jpeg_color_space == JCS_GRAYSCALE};
+    }
+
+    bool Decode(UINT minWidth, UINT minHeight, Image& image) {
+        if (setjmp(errors_.jump) != 0) return false;
+        ChooseScale(minWidth, minHeight);
+        cinfo_.out_color_space = Output(cinfo_.jpeg_color_space);
+        cinfo_.dct_method = JDCT_ISLOW;
+        jpeg_start_decompress(&cinfo_);
+        image.width = cinfo_.output_width;
+        image.height = cinfo_.output_height;
+        image.texelBytes = cinfo_.out_color_space == JCS_GRAYSCALE ? 1 : 4;
+        const std::size_t rowBytes = std::size_t{image.width} * image.texelBytes;
+        // Reserved, not filled: a file that turns out truncated has only touched what it decoded.
+        image.bytes.clear();
+        image.bytes.reserve(rowBytes * image.height);
+        row_.resize(std::size_t{image.width} * cinfo_.output_components);
+        while (cinfo_.output_scanline < cinfo_.output_height) {
+            JSAMPROW rows[] = {row_.data()};
+            if (jpeg_read_scanlines(&cinfo_, rows, 1) != 1) return false;
+            AppendRow(image);
+        }
+        jpeg_finish_decompress(&cinfo_);
+        return true;
+    }
+
+private:
+    // Arithmetic coding can legitimately spend less than a bit per block; its size is bounded
+    // by the decoder's memory limit and the caller's scaling instead.
+    bool Plausible() const {
+        if (cinfo_.arith_code) return true;
+        const unsigned long long pixels =
+            static_cast<unsigned long long>(cinfo_.image_width) * cinfo_.image_height;
+        return pixels <= static_cast<unsigned long long>(data_.size()) * 8 * kPixelsPerBlock;
+    }
+
+    void ChooseScale(UINT minWidth, UINT minHeight) {
+        cinfo_.scale_num = 8;
+        cinfo_.scale_denom = 8;
+        for (unsigned n = 1; n < 8; ++n) {
+            const unsigned long long w = (static_cast<unsigned long long>(cinfo_.image_width) * n + 7) / 8;
+            const unsigned long long h = (static_cast<unsigned long long>(cinfo_.image_height) * n + 7) / 8;
+            if (w >= minWidth && h >= minHeight) {
+                cinfo_.scale_num = n;
+                return;
+            }
+        }
+    }
+
+    static J_COLOR_SPACE Output(J_COLOR_SPACE source) {
+        switch (source) {
+            case JCS_GRAYSCALE: return JCS_GRAYSCALE;
+            case JCS_CMYK:
+            case JCS_YCCK: return JCS_CMYK;
+            default: return JCS_EXT_BGRX;
+        }
+    }
+
+    void AppendRow(Image& image) {
+        if (cinfo_.out_color_space != JCS_CMYK) {
+            image.bytes.insert(image.bytes.end(), row_.begin(), row_.begin() + std::ptrdiff_t(image.width) * image.texelBytes);
+            return;
+        }
+        // Adobe writes CMYK inverted (0 is full ink); plain CMYK is not.
+        const bool inverted = cinfo_.saw_Adobe_marker;
+        for (UINT x = 0; x < image.width; ++x) {
+            const unsigned char* cmyk = &row_[std::size_t{x} * 4];
+            const auto light = [&](int i) { return inverted ? unsigned{cmyk[i]} : 255u - cmyk[i]; };
+            const unsigned k = light(3);
+            const unsigned char bgrx[] = {static_cast<unsigned char>((light(2) * k + 127) / 255),
+                                          static_cast<unsigned char>((light(1) * k + 127) / 255),
+                                          static_cast<unsigned char>((light(0) * k + 127) / 255), 0xFF};
+            image.bytes.insert(image.bytes.end(), bgrx, bgrx + 4);
+        }
+    }
+
+    std::span<const unsigned char> data_;
+    jpeg_decompress_struct cinfo_{};
+    ErrorManager errors_{};
+    bool created_ = false;
+    std::vector<unsigned char> row_;
+};
 
 }  // namespace
 
-HRESULT DecodeJpeg(std::span<const unsigned char> data, Image& image) {
-    if (data.empty()) return D3DXERR_INVALIDDATA;
-    const TurboJpegHandle decoder(tjInitDecompress());
-    if (!decoder) return E_OUTOFMEMORY;
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(decoder.get(), data.data(), static_cast<unsigned long>(data.size()), &width, &height,
-                            &subsampling, &colorspace) != 0) {
-        return D3DXERR_INVALIDDATA;
-    }
-    if (width <= 0 || height <= 0 || static_cast<UINT>(width) > kMaxImageSide ||
-        static_cast<UINT>(height) > kMaxImageSide ||
-        static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) > kMaxPixels) {
-        return D3DXERR_INVALIDDATA;
-    }
-    Image decoded{static_cast<UINT>(width), static_cast<UINT>(height), {}};
-    decoded.texels.resize(size_t(width) * size_t(height));
-    // BGRA bytes are the little-endian DWORD 0xAARRGGBB; TurboJPEG sets the fourth byte to 0xFF.
-    if (tjDecompress2(decoder.get(), data.data(), static_cast<unsigned long>(data.size()),
-                      reinterpret_cast<unsigned char*>(decoded.texels.data()), width, width * 4, height, TJPF_BGRA,
-                      TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING) != 0) {
-        return D3DXERR_INVALIDDATA;
-    }
+HRESULT ReadJpegInfo(std::span<const unsigned char> data, JpegInfo& info) {
+    JpegReader reader(data);
+    if (!reader.ReadHeader()) return D3DXERR_INVALIDDATA;
+    info = reader.Info();
+    return D3D_OK;
+}
+
+HRESULT DecodeJpeg(std::span<const unsigned char> data, UINT minWidth, UINT minHeight, Image& image) {
+    JpegReader reader(data);
+    Image decoded;
+    if (!reader.ReadHeader() || !reader.Decode(minWidth, minHeight, decoded)) return D3DXERR_INVALIDDATA;
     image = std::move(decoded);
     return D3D_OK;
 }
