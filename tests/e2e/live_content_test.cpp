@@ -171,6 +171,32 @@ TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneSh
     EXPECT_GT(SpherePixels(fixed, CLIENT), spheres / 2);
 }
 
+// The replacement is carried through the device resets of two full-screen toggles.
+TEST_F(LiveContentWindowTest, AnEffectReloadedWhileFullScreenStaysInUseBackInTheWindow) {
+    Launch({"--watch"});
+    FreezeLights();
+    ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " alt+Return"));
+    WaitForGeometry(window_, 0, 0, 1920, 1080);
+    Pause(1000);
+    const Area screen{0, 0, 1920, 1080};
+    const int spheres = SpherePixels(TakeScreenshot(), screen);
+    ASSERT_GT(spheres, 40);
+
+    Save(dir_ / AMBIENT, With("return ambientIntensity * ambientColor * float4(0.5f, 0.5f, 0.5f, 1.0f);"));
+    double seconds = 0;
+    const Screenshot dimmed = ShotWhen([&](const Screenshot& s) { return SpherePixels(s, screen) < spheres / 4; }, seconds);
+    EXPECT_LT(SpherePixels(dimmed, screen), spheres / 4);
+
+    ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " alt+Return"));
+    WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
+    Pause(1000);
+    const Screenshot windowed = TakeScreenshot();
+    EXPECT_GT(YellowPixels(windowed, {CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125}), 400);
+    EXPECT_LT(SpherePixels(windowed, CLIENT), spheres / 8);
+    EXPECT_EQ(ErrorPixels(windowed, ERROR_BAND), 0);
+    EXPECT_TRUE(demo_->Running());
+}
+
 TEST_F(LiveContentWindowTest, ABrokenColourMapShowsItsErrorAndAGoodOneReplacesTheFloor) {
     Launch({"--watch"});
     FreezeLights();
