@@ -66,12 +66,19 @@ void Save(const char* path, const std::string& contents, long round) {
 }
 
 long g_frames = 0;
+// The longest frame-boundary swap: the device half of a reload (linking an effect's programs,
+// filling a texture), the only part the frame loop does itself.
+double g_longestApplyMs = 0;
 
 // The program's frames, as its loop draws them with live content on, until the condition holds.
 bool FramesUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + RELOAD_TIMEOUT;
     while (std::chrono::steady_clock::now() < deadline) {
+        const auto applyStart = std::chrono::steady_clock::now();
         ApplyLiveContent();
+        g_longestApplyMs = std::max(
+            g_longestApplyMs,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - applyStart).count());
         UpdateFrame(GetElapsedTimeInSeconds());
         g_pDevice->TestCooperativeLevel();
         RenderFrame();
@@ -130,6 +137,9 @@ int RunLiveReloadSoak(int argc, char** argv) {
     for (SoakedEffect& e : effects) e.original = ReadFile(e.path);
     for (SoakedColorMap& c : colorMaps) c.original = ReadFile(c.path);
 
+    // The lights stand still: the driver keeps memory for a frame's work in blocks of 64 KB, as
+    // many as the last frames needed, so moving lights would move the live heap by themselves.
+    HandleChar(g_hWnd, ' ');
     const long reportInterval = std::max(1L, rounds / REPORTS);
     const long warmUp = std::max(1L, rounds / 10);
     double heapLow = 1e30, heapHigh = 0, residentHigh = 0;
@@ -175,6 +185,7 @@ int RunLiveReloadSoak(int argc, char** argv) {
                 "reloads, %ld resets (%ld failed), %ld frames at %u x %u in %.1f s\n",
                 reloads, rounds, effects.size(), broken, colorMapReloads, resets, failedResets, g_frames, size, size,
                 seconds);
+    std::printf("longest swap at a frame boundary: %.1f ms\n", g_longestApplyMs);
     if (heapHigh > 0) {
         std::printf("live heap after warm-up: %.3f to %.3f MB (spread %.3f MB); peak RSS %.1f MB\n", heapLow, heapHigh,
                     heapHigh - heapLow, residentHigh);

@@ -1,6 +1,7 @@
 #include "render/content_reloading.h"
 
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -115,30 +116,43 @@ void HandOver(ReloadedFile loaded) {
     g_reloadedFiles.push_back(std::move(loaded));
 }
 
-void RunLoader() {
-    for (std::size_t file = 0; file < g_reloadableFiles.size(); ++file) {
-        if (g_reloadableFiles[file].isEffect) {
-            WatchIncludes(file);
+// Loads every file that changed, and every effect that includes one that did.
+void ReloadChangedFiles() {
+    std::set<std::size_t> changed;
+    for (const std::string& path : g_pContentWatcher->TakeChanges()) {
+        for (std::size_t file = 0; file < g_reloadableFiles.size(); ++file) {
+            if (path == g_reloadableFiles[file].path) {
+                changed.insert(file);
+            }
         }
+        const auto includers = g_includers.find(path);
+        if (includers != g_includers.end()) {
+            changed.insert(includers->second.begin(), includers->second.end());
+        }
+    }
+    for (const std::size_t file : changed) {
+        HandOver(Load(file));
+    }
+}
+
+void RunLoader() {
+    try {
+        for (std::size_t file = 0; file < g_reloadableFiles.size(); ++file) {
+            if (g_reloadableFiles[file].isEffect) {
+                WatchIncludes(file);
+            }
+        }
+    } catch (const std::exception&) {
+        // Out of memory for the include scan: the effect files themselves are still watched.
     }
     while (!g_stopLoader.load()) {
         if (!g_pContentWatcher->Wait(STOP_CHECK_MS)) {
             continue;
         }
-        std::set<std::size_t> changed;
-        for (const std::string& path : g_pContentWatcher->TakeChanges()) {
-            for (std::size_t file = 0; file < g_reloadableFiles.size(); ++file) {
-                if (path == g_reloadableFiles[file].path) {
-                    changed.insert(file);
-                }
-            }
-            const auto includers = g_includers.find(path);
-            if (includers != g_includers.end()) {
-                changed.insert(includers->second.begin(), includers->second.end());
-            }
-        }
-        for (const std::size_t file : changed) {
-            HandOver(Load(file));
+        try {
+            ReloadChangedFiles();
+        } catch (const std::exception&) {
+            // Out of memory: this change is lost, the next save of the file is loaded again.
         }
     }
 }
