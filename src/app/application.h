@@ -7,7 +7,8 @@
 // The main window; set once, when CreateAppWindow returns.
 extern HWND g_hWnd;
 
-// 0 after a normal run (the WM_QUIT code), 1 after a start-up failure.
+// 0 after a normal run (the WM_QUIT code), 1 after a start-up failure or when the benchmark
+// mode could not write its CSV file.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 // The hidden main window, its client area half the screen and centred; null on failure.
 HWND CreateAppWindow(const WNDCLASSEXA& windowClass);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <numeric>
+#include <string>
 
 #include <windows.h>
 
@@ -28,6 +30,17 @@ void EndBenchmark() {
     PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
 }
 
+// The installed launcher starts the program in its content folder and names the folder it was
+// started from; a relative file name means that folder.
+std::string BenchmarkCsvLocation() {
+    const std::string& path = g_options.benchmarkCsvPath;
+    const char* callerDir = std::getenv("VELLMORA_DEMO_CALLER_DIR");
+    if (path.front() == '/' || callerDir == nullptr || *callerDir == '\0') {
+        return path;
+    }
+    return std::string(callerDir) + "/" + path;
+}
+
 bool WriteBenchmarkCsv() {
     if (g_pBenchmarkCsv == nullptr) {
         return true;
@@ -39,7 +52,7 @@ bool WriteBenchmarkCsv() {
     written = std::fclose(g_pBenchmarkCsv) == 0 && written;
     g_pBenchmarkCsv = nullptr;
     if (!written) {
-        std::fprintf(stderr, "vellmora-demo: could not write %s\n", g_options.benchmarkCsvPath.c_str());
+        std::fprintf(stderr, "vellmora-demo: could not write %s\n", BenchmarkCsvLocation().c_str());
     }
     return written;
 }
@@ -69,10 +82,10 @@ bool OpenBenchmarkCsv() {
     if (g_options.benchmarkCsvPath.empty()) {
         return true;
     }
-    g_pBenchmarkCsv = std::fopen(g_options.benchmarkCsvPath.c_str(), "w");
+    const std::string location = BenchmarkCsvLocation();
+    g_pBenchmarkCsv = std::fopen(location.c_str(), "w");
     if (g_pBenchmarkCsv == nullptr) {
-        std::fprintf(stderr, "vellmora-demo: cannot write %s: %s\n", g_options.benchmarkCsvPath.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "vellmora-demo: cannot write %s: %s\n", location.c_str(), std::strerror(errno));
         return false;
     }
     return true;

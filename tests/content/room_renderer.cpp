@@ -2,6 +2,8 @@
 
 #include <d3d9_headless.h>
 
+#include "gl_error_check.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -117,6 +119,7 @@ bool RoomRenderer::Create(std::string& error) {
         error = "CreateDevice failed";
         return false;
     }
+    vellmora::test::FailOnGlErrors(device_.Get());
     if (FAILED(device_->CreateVertexDeclaration(g_roomVertexElements, declaration_.Out())) ||
         FAILED(device_->CreateVertexBuffer(sizeof(g_roomVertices), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
                                            vertices_.Out(), nullptr))) {

@@ -163,25 +163,4 @@ Picture Read(IDirect3DDevice9* device)
     return picture;
 }
 
-void FailOnGlErrors(IDirect3DDevice9* device)
-{
-    MakeDeviceCurrent(device);
-    glEnable(GL_DEBUG_OUTPUT);
-    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-    glDebugMessageCallback(
-        [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
-            if (type == GL_DEBUG_TYPE_ERROR) {
-                ADD_FAILURE() << "GL error: " << message;
-            }
-        },
-        nullptr);
-}
-
-void ExpectNoGlError()
-{
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-        ADD_FAILURE() << "GL error 0x" << std::hex << error;
-    }
-}
-
 }  // namespace vellmora::d3d9::test

@@ -6,6 +6,8 @@
 #include <d3d9_gl_interop.h>
 #include <d3d9_headless.h>
 
+#include "gl_error_check.h"
+
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -81,10 +83,7 @@ struct Picture {
 };
 Picture Read(IDirect3DDevice9* device);
 
-// Fails the test on any pending GL error.
-void ExpectNoGlError();
-// Turns on synchronous GL debug output on the device's context; every GL error reported
-// there fails the running test at once, with the driver's message.
-void FailOnGlErrors(IDirect3DDevice9* device);
+using vellmora::test::ExpectNoGlError;
+using vellmora::test::FailOnGlErrors;
 
 }  // namespace vellmora::d3d9::test

@@ -348,5 +348,129 @@ TEST_F(D3d9Window, DeviceOutlivesItsWindow)
     device.reset();
 }
 
+// Another client's window laid over ours and taken away again, as when a window is dragged
+// across: without a compositor the X server keeps nothing of what it covered.
+class Cover {
+public:
+    Cover() : display_(XOpenDisplay(nullptr)) {}
+    ~Cover()
+    {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    Cover(const Cover&) = delete;
+    Cover& operator=(const Cover&) = delete;
+
+    // Maps a magenta window over the client area, then unmaps it; false when X refused.
+    bool Pass(HWND over)
+    {
+        const ::Window target = XWindowOf(over);
+        if (display_ == nullptr || target == 0) {
+            return false;
+        }
+        XWindowAttributes attributes{};
+        ::Window child = 0;
+        int x = 0;
+        int y = 0;
+        XGetWindowAttributes(display_, target, &attributes);
+        XTranslateCoordinates(display_, target, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        XSetWindowAttributes setup{};
+        setup.override_redirect = True;
+        setup.background_pixel = 0xFF00FFu;
+        const ::Window cover = XCreateWindow(display_, DefaultRootWindow(display_), x, y,
+                                             static_cast<unsigned>(attributes.width),
+                                             static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput,
+                                             CopyFromParent, CWOverrideRedirect | CWBackPixel, &setup);
+        XMapRaised(display_, cover);
+        XSync(display_, False);
+        XDestroyWindow(display_, cover);
+        XSync(display_, False);
+        return true;
+    }
+
+    // Moves the pointer inside the window; the motion reaches the window's queue after every
+    // event the covering caused.
+    void Nudge(HWND over)
+    {
+        nudges_ = (nudges_ + 1) % 8;
+        XWarpPointer(display_, 0, XWindowOf(over), 0, 0, 0, 0, 20 + nudges_, 20);
+        XSync(display_, False);
+    }
+
+private:
+    static ::Window XWindowOf(HWND hWnd)
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        return SDL_GetWindowWMInfo(win32::SdlWindowFromHandle(hWnd), &info) ? info.info.x11.window : 0;
+    }
+
+    Display* display_;
+    int nudges_ = 0;
+};
+
+// Waits for messages as the idle program does (WaitMessage), dispatching them, until the
+// pointer's motion has arrived; false when it does not come in time.
+bool WaitForTheNudge(HWND hWnd)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        // Something in the queue, so that the wait returns once it has taken in what X sent.
+        PostMessageA(hWnd, WM_USER, 0, 0);
+        WaitMessage();
+        MSG msg{};
+        bool moved = false;
+        while (PeekMessageA(&msg, nullptr, 0, 0, 1)) {
+            moved = moved || msg.message == WM_MOUSEMOVE;
+            DispatchMessageA(&msg);
+        }
+        if (moved) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Windows' compositor keeps the last presented frame of a window whose program is idle; here
+// the device shows it again when the window is exposed while the program waits for messages,
+// and never shows what was drawn but not presented.
+TEST_F(D3d9Window, ExposedWhileWaitingTheWindowShowsTheLastPresentedFrame)
+{
+    D3DPRESENT_PARAMETERS params = WindowedParameters(DeviceOptions{0, 0});
+    CreateDevice(params);
+    ASSERT_TRUE(device);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2040C0u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(ReadWindow().at(5, 5), 0xFF2040C0u);
+
+    Cover cover;
+    const struct {
+        const char* what;
+        bool drawAfterPresent;
+    } cases[] = {{"idle after Present", false}, {"cleared after Present", true}};
+    for (const auto& c : cases) {
+        if (c.drawAfterPresent) {
+            ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+        }
+        ASSERT_TRUE(cover.Pass(window->handle())) << c.what;
+        cover.Nudge(window->handle());
+        ASSERT_TRUE(WaitForTheNudge(window->handle())) << c.what;
+        const Picture shown = ReadWindow();
+        ASSERT_GT(shown.width, 10u) << c.what;
+        const DWORD corners[] = {shown.at(5, 5), shown.at(shown.width - 1, 0), shown.at(0, shown.height - 1),
+                                 shown.at(shown.width / 2, shown.height / 2)};
+        for (const DWORD pixel : corners) {
+            EXPECT_NE(pixel, 0xFFFF00FFu) << c.what << ": the covering window's trail is left";
+            EXPECT_NE(pixel, 0xFF00FF00u) << c.what << ": a picture never presented is shown";
+            if (!c.drawAfterPresent) {
+                EXPECT_EQ(pixel, 0xFF2040C0u) << c.what;
+            }
+        }
+    }
+    ExpectNoGlError();
+}
+
 }  // namespace
 }  // namespace vellmora::d3d9::test

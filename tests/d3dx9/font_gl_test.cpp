@@ -233,6 +233,21 @@ TEST_F(FontOnDevice, CountLimitsTheText) {
     EXPECT_GT(oneLine, 0);
 }
 
+// Four lines in a rectangle two and a half lines high: the height of the three lines that
+// start inside it, while all four lines are drawn without clipping.
+TEST_F(FontOnDevice, ReturnedHeightCountsTheLinesStartingInsideTheRectangle) {
+    INT line = 0;
+    Draw(font_.get(), "Line", RECT{0, 0, 250, 120}, DT_EXPANDTABS, kYellow, kBlack, &line);
+    ASSERT_GT(line, 0);
+    const RECT rect{0, 0, 250, line * 5 / 2};
+    INT clipped = 0;
+    Draw(font_.get(), "One\nTwo\nThree\nFour", rect, 0, kYellow, kBlack, &clipped);
+    EXPECT_EQ(clipped, 3 * line);
+    INT unclipped = 0;
+    Draw(font_.get(), "One\nTwo\nThree\nFour", rect, DT_NOCLIP, kYellow, kBlack, &unclipped);
+    EXPECT_EQ(unclipped, 4 * line);
+}
+
 TEST_F(FontOnDevice, DrawingLeavesTheDeviceStatesAlone) {
     DWORD before[3] = {};
     device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &before[0]);

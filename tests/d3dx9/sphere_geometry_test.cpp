@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -51,6 +52,41 @@ TEST_P(SphereGeometryTest, CountsRadiusNormalsAndWinding) {
 INSTANTIATE_TEST_SUITE_P(Sizes, SphereGeometryTest,
                          testing::Values(SphereCase{1.0f, 2, 2, 4, 4}, SphereCase{0.5f, 3, 4, 11, 18},
                                          SphereCase{2.0f, 32, 32, 994, 1984}, SphereCase{0.0f, 5, 3, 12, 20}));
+
+// Ring i at polar angle theta = pi * i / stacks, slice j at phi = pi / 2 - 2 pi j / slices: each
+// ring starts at +y and turns towards +x.
+TEST(SphereGeometry, RingsStartAtPlusYAndTurnTowardsPlusX) {
+    const SphereGeometry small = BuildSphere(1.0f, 3, 4);
+    const struct {
+        size_t vertex;
+        float x, y, z;
+    } expected[] = {
+        {1, 0.0f, 0.70710678f, 0.70710678f},
+        {2, 0.61237244f, -0.35355339f, 0.70710678f},
+        {3, -0.61237244f, -0.35355339f, 0.70710678f},
+        {4, 0.0f, 1.0f, 0.0f},
+        {7, 0.0f, 0.70710678f, -0.70710678f},
+    };
+    for (const auto& e : expected) {
+        const D3DXVECTOR3 p = small.vertices.at(e.vertex).position;
+        EXPECT_NEAR(p.x, e.x, 1e-6f) << "vertex " << e.vertex;
+        EXPECT_NEAR(p.y, e.y, 1e-6f) << "vertex " << e.vertex;
+        EXPECT_NEAR(p.z, e.z, 1e-6f) << "vertex " << e.vertex;
+    }
+
+    const unsigned slices = 32, stacks = 32;
+    const SphereGeometry g = BuildSphere(2.0f, slices, stacks);
+    for (unsigned i = 1; i < stacks; ++i) {
+        const double theta = 3.14159265358979 * i / stacks;
+        for (unsigned j = 0; j < slices; ++j) {
+            const double phi = 3.14159265358979 / 2 - 2 * 3.14159265358979 * j / slices;
+            const D3DXVECTOR3 p = g.vertices.at(1 + (i - 1) * slices + j).position;
+            ASSERT_NEAR(p.x, 2 * std::sin(theta) * std::cos(phi), 1e-5) << i << "," << j;
+            ASSERT_NEAR(p.y, 2 * std::sin(theta) * std::sin(phi), 1e-5) << i << "," << j;
+            ASSERT_NEAR(p.z, 2 * std::cos(theta), 1e-5) << i << "," << j;
+        }
+    }
+}
 
 TEST(SphereGeometry, PolesOnTheZAxis) {
     const SphereGeometry g = BuildSphere(3.0f, 8, 6);

@@ -96,6 +96,24 @@ TEST(TextLayout, ClipsAtTheRightAndBottomAndCropsTheAtlas) {
     EXPECT_EQ(left.quads[0].atlasX, 'A' * 8 + 2);
 }
 
+// The returned height counts the lines that start inside the rectangle; a line cut at the
+// bottom counts, one below does not, and without clipping every line counts.
+TEST(TextLayout, HeightCountsTheLinesStartingInsideTheRectangle) {
+    const struct {
+        const char* what;
+        RECT rect;
+        DWORD format;
+        int height;
+    } cases[] = {
+        {"four lines, room for two and a half", RECT{0, 10, 100, 50}, 0, 3 * 16},
+        {"the last line starts on the bottom edge", RECT{0, 0, 100, 48}, 0, 3 * 16},
+        {"every line fits", RECT{0, 0, 100, 64}, 0, 4 * 16},
+        {"no clipping", RECT{0, 10, 100, 50}, DT_NOCLIP, 4 * 16},
+        {"an empty rectangle", RECT{0, 10, 100, 10}, 0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lay("A\nB\nC\nD", c.rect, c.format).height, c.height) << c.what;
+}
+
 TEST(TextLayout, NoClipKeepsEverything) {
     const Layout l = Lay("ABC\nDEF", RECT{0, 0, 20, 20}, DT_NOCLIP);
     EXPECT_EQ(l.quads.size(), 6u);

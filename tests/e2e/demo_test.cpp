@@ -333,7 +333,17 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenContent{"Content/Textures/brick_color_map.jpg", nullptr,
                                   "Failed to load texture: brick_color_map.jpg."},
                     BrokenContent{"Content/Textures/stone_color_map.jpg", "not a jpeg at all",
-                                  "Failed to load texture: stone_color_map.jpg."}));
+                                  "Failed to load texture: stone_color_map.jpg."},
+                    // The HLSL front end crashes on this; the compiler process takes the blow.
+                    BrokenContent{"Content/Shaders/ambient.fx",
+                                  "struct I {};\nfloat4 VS(I) : POSITION { return 0; }\n"
+                                  "float4 PS() : COLOR { return 1; }\n"
+                                  "technique T { pass P { VertexShader = compile vs_2_0 VS(); "
+                                  "PixelShader = compile ps_2_0 PS(); } }\n",
+                                  "Content/Shaders/ambient.fx(4,39): error: the HLSL compiler crashed (signal 11, "
+                                  "Segmentation fault)"},
+                    BrokenContent{"Content/Shaders/ambient.fx", "#include \"ambient.fx\"\n#include \"ambient.fx\"\n",
+                                  "Content/Shaders/ambient.fx(1,1): error: #include nested more than 32 deep"}));
 
 }  // namespace
 }  // namespace vellmora::e2e

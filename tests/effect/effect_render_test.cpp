@@ -1,13 +1,12 @@
 // Effects compiled from files and drawn on a headless device; results are read back as pixels.
+#include <d3d9_frame_statistics.h>
 #include <d3d9_headless.h>
 #include <d3dx9.h>
 #include <d3dx9_deferred.h>
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "gl_error_check.h"
 
 #include <cmath>
 #include <cstdint>
@@ -48,6 +47,7 @@ protected:
         ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                      &params_, &device_),
                   D3D_OK);
+        vellmora::test::FailOnGlErrors(device_);
         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
                                               D3DDECL_END()};
         ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration_), D3D_OK);
@@ -317,6 +317,38 @@ TEST_F(EffectOnDevice, GreyscaleJpegIsAnL8TextureThatSamplesGreyInEveryChannel) 
     }
 }
 
+// Direct3D 9's top-left rule with pixel centres on integers: a centre on a top or left edge is
+// inside, one on a bottom or right edge is not, so a quad [x0, x1) x [y0, y1) in pixels lights
+// exactly those pixels.
+TEST_F(EffectOnDevice, QuadsOnIntegerEdgesLightExactlyTheirPixels) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const struct {
+        const char* what;
+        int left, top, right, bottom;
+    } cases[] = {
+        {"one pixel", 7, 3, 8, 4},
+        {"the last row", 0, kSize - 1, kSize, kSize},
+        {"a full-height column", 5, 0, 6, kSize},
+        {"the first row", 0, 0, kSize, 1},
+        {"the last column", kSize - 1, 0, kSize, kSize},
+        {"a block", 2, 4, 6, 9},
+    };
+    auto clipX = [](int x) { return static_cast<float>(x) / (kSize / 2.0f) - 1.0f; };
+    auto clipY = [](int y) { return 1.0f - static_cast<float>(y) / (kSize / 2.0f); };
+    for (const auto& c : cases) {
+        MakeQuad(clipX(c.left), clipY(c.top), clipX(c.right), clipY(c.bottom));
+        const std::vector<DWORD> pixels = DrawAll("InitialValue");
+        ASSERT_EQ(pixels.size(), kSize * kSize);
+        for (int y = 0; y < static_cast<int>(kSize); ++y) {
+            for (int x = 0; x < static_cast<int>(kSize); ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                EXPECT_EQ((pixels[static_cast<std::size_t>(y) * kSize + x] & 0xFFFFFF) != 0, inside)
+                    << c.what << ": pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(EffectOnDevice, TwoPassAdditiveTechniqueRendersTheSum) {
     ASSERT_NE(Load("values.fx"), nullptr);
     const D3DXVECTOR4 first(0.25f, 0.5f, 0.0f, 1.0f);
@@ -367,7 +399,6 @@ TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     EXPECT_LT(effect_->SetFloat(nullptr, 1.0f), 0);
     EXPECT_LT(effect_->SetMatrix("material", nullptr), 0);
     EXPECT_LT(effect_->SetFloat("material", 1.0f), 0);  // a structure is no scalar
-    EXPECT_LT(effect_->SetValue("firstColour", four, 20), 0);
     // The failed calls changed nothing.
     float colour[4] = {};
     ASSERT_EQ(effect_->GetValue("initialColour", colour, 16), D3D_OK);
@@ -375,6 +406,73 @@ TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     LPCSTR uiName = nullptr;
     ASSERT_EQ(effect_->GetString(effect_->GetAnnotationByName("probeMatrix", "UIName"), &uiName), D3D_OK);
     EXPECT_STREQ(uiName, "Probe matrix");
+}
+
+// SetValue as D3DX has it: fewer bytes than the parameter holds fail and change nothing, more
+// are accepted and only the parameter's own bytes are taken.
+TEST_F(EffectOnDevice, SetValueRefusesTooFewBytesAndTakesTheParametersSizeOfMore) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const struct {
+        const char* what;
+        const char* name;
+        UINT bytes;
+    } cases[] = {
+        {"scalar", "material.shininess", 4},  {"vector", "firstColour", 16},
+        {"matrix", "probeMatrix", 64},        {"array of structures", "lights", 3 * 32},
+        {"structure", "material", 9 * 4},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> before(c.bytes / 4 + 4, -1.0f), value(c.bytes / 4 + 4), back(c.bytes / 4 + 4, 0.0f);
+        for (std::size_t i = 0; i < value.size(); ++i) value[i] = 0.125f * static_cast<float>(i + 1);
+        ASSERT_EQ(effect_->SetValue(c.name, before.data(), c.bytes), D3D_OK) << c.what;
+
+        EXPECT_EQ(effect_->SetValue(c.name, value.data(), c.bytes - 4), D3DERR_INVALIDCALL) << c.what;
+        ASSERT_EQ(effect_->GetValue(c.name, back.data(), c.bytes), D3D_OK) << c.what;
+        EXPECT_EQ(back[0], -1.0f) << c.what << ": a refused value was written";
+
+        EXPECT_EQ(effect_->SetValue(c.name, value.data(), c.bytes + 16), D3D_OK) << c.what;
+        ASSERT_EQ(effect_->GetValue(c.name, back.data(), c.bytes + 16), D3D_OK) << c.what;
+        for (std::size_t i = 0; i < c.bytes / 4; ++i) EXPECT_EQ(back[i], value[i]) << c.what << " float " << i;
+        for (std::size_t i = c.bytes / 4; i < back.size(); ++i) {
+            EXPECT_EQ(back[i], 0.0f) << c.what << ": GetValue wrote past the parameter at float " << i;
+        }
+    }
+    // The bytes after the vector did not spill into the parameter declared after it.
+    float second[4] = {};
+    ASSERT_EQ(effect_->GetValue("secondColour", second, sizeof(second)), D3D_OK);
+    EXPECT_EQ(second[0], 0.0f);
+}
+
+// SetFloat sets scalars only: on a vector it fails and leaves the value as it was.
+TEST_F(EffectOnDevice, SetFloatOnAVectorFailsAndChangesNothing) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const D3DXHANDLE firstPos = effect_->GetParameterByName(effect_->GetParameterElement("lights", 0), "pos");
+    const D3DXHANDLE vectors[] = {"probeOffset", firstPos, "probeVector"};
+    for (const D3DXHANDLE vector : vectors) {
+        D3DXVECTOR4 before;
+        ASSERT_EQ(effect_->GetVector(vector, &before), D3D_OK);
+        EXPECT_EQ(effect_->SetFloat(vector, 9.0f), D3DERR_INVALIDCALL);
+        D3DXVECTOR4 after;
+        ASSERT_EQ(effect_->GetVector(vector, &after), D3D_OK);
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(effect_->SetFloat("probeMatrix", 9.0f), D3DERR_INVALIDCALL);
+    EXPECT_EQ(effect_->SetFloat("material.shininess", 9.0f), D3D_OK);
+    FLOAT shininess = 0;
+    ASSERT_EQ(effect_->GetFloat("material.shininess", &shininess), D3D_OK);
+    EXPECT_EQ(shininess, 9.0f);
+}
+
+TEST_F(EffectOnDevice, EndWithoutBeginSucceeds) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    EXPECT_EQ(effect_->End(), D3D_OK);
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(effect_->End(), D3D_OK);
+    EXPECT_EQ(effect_->End(), D3D_OK);  // a second End is one without a Begin
+    // The effect still begins afterwards.
+    EXPECT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(effect_->End(), D3D_OK);
 }
 
 // Serves every #include from memory and counts what it opened and closed.
@@ -479,15 +577,43 @@ TEST_F(EffectOnDevice, EffectKeepsWorkingAcrossDeviceReset) {
     ExpectColour(Draw("Additive"), {0.75f, 0.5f, 0.25f});
 }
 
-}  // namespace
+TEST_F(EffectOnDevice, UnchangedParametersAreNotUploadedAgain) {
+    using vellmora::d3d9::FrameStatistics;
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const D3DXVECTOR4 first(0.25f, 0.5f, 0.0f, 1.0f);
+    effect_->SetVector("firstColour", &first);
+    effect_->SetVector("secondColour", &first);
+    vellmora::d3d9::ResetFrameStatistics(device_);
+    Draw("Additive");
+    const FrameStatistics changed = vellmora::d3d9::GetFrameStatistics(device_);
+    EXPECT_EQ(changed.effectBeginPasses, 2u);
+    EXPECT_EQ(changed.parameterBlockUploads, 1u) << "the first pass uploads the changed block, the second nothing";
+    EXPECT_GT(changed.parameterBlockBytes, 0u);
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // Library destructors unload Mesa's EGL driver before the end-of-process leak check, which
-    // then sees the driver's own allocations from an unknown module; check while it is loaded.
-    __lsan_do_leak_check();
-#endif
-    return result;
+    vellmora::d3d9::ResetFrameStatistics(device_);
+    Draw("Additive");
+    const FrameStatistics unchanged = vellmora::d3d9::GetFrameStatistics(device_);
+    EXPECT_EQ(unchanged.effectBeginPasses, 2u);
+    EXPECT_EQ(unchanged.drawCalls, 2u);
+    EXPECT_EQ(unchanged.parameterBlockUploads, 0u) << "BeginPass uploaded the parameter block though no parameter changed";
+    EXPECT_EQ(unchanged.parameterBlockBytes, 0u);
+
+    // One changed value sends the block once more, whole, and CommitChanges only what changed since.
+    vellmora::d3d9::ResetFrameStatistics(device_);
+    const D3DXVECTOR4 second(0.5f, 0.25f, 0.5f, 1.0f);
+    effect_->SetVector("secondColour", &second);
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+    effect_->SetVector("secondColour", &first);
+    ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+    effect_->EndPass();
+    effect_->End();
+    const FrameStatistics committed = vellmora::d3d9::GetFrameStatistics(device_);
+    EXPECT_EQ(committed.effectBeginPasses, 1u);
+    EXPECT_EQ(committed.effectCommits, 2u);
+    EXPECT_EQ(committed.parameterBlockUploads, 2u) << "BeginPass and the second CommitChanges";
+    EXPECT_EQ(committed.parameterBlockBytes, 2 * changed.parameterBlockBytes);
 }
+
+}  // namespace

@@ -57,18 +57,32 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
-TEST(CompilerProcess, RunawayCompilationIsStoppedAtTheTimeLimit) {
-    CompilerLimits limits;
-    limits.time = std::chrono::milliseconds(1500);
-    limits.memoryMegabytes = 16384;
-    const Outcome outcome = Compile(HostilePath("unroll_runaway.fx"), limits);
-    EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
-    EXPECT_NE(outcome.text.find("unroll_runaway.fx(8,"), std::string::npos) << outcome.text;
-    EXPECT_NE(outcome.text.find("error: compilation timed out after 1.5 s"), std::string::npos) << outcome.text;
+TEST(CompilerProcess, RunawayCompilationIsStoppedAtEitherTimeLimit) {
+    struct Case {
+        std::uint32_t processorSeconds;
+        std::chrono::milliseconds time;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, std::chrono::minutes(10), "error: compilation timed out after 1 s of processor time"},
+        {0, std::chrono::milliseconds(1500), "error: compilation timed out after 1.5 s"},
+    };
+    for (const Case& c : cases) {
+        CompilerLimits limits;
+        limits.processorSeconds = c.processorSeconds;
+        limits.time = c.time;
+        limits.memoryMegabytes = 16384;
+        const Outcome outcome = Compile(HostilePath("unroll_runaway.fx"), limits);
+        EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
+        // Blamed on the pixel shader's compile statement.
+        EXPECT_NE(outcome.text.find("unroll_runaway.fx(8,73): " + std::string(c.expected)), std::string::npos)
+            << outcome.text;
+    }
 }
 
 TEST(CompilerProcess, RunawayMemoryIsStoppedAtTheMemoryLimit) {
     CompilerLimits limits;
+    limits.processorSeconds = 0;
     limits.time = std::chrono::minutes(10);
     limits.memoryMegabytes = 200;
     const Outcome outcome = Compile(HostilePath("macro_bomb.fx"), limits);

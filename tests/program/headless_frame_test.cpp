@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,10 @@
 #include <d3dx9.h>
 #include <windows.h>
 
+#include <d3d9_frame_statistics.h>
+
+#include "app/application.h"
+#include "app/keyboard_commands.h"
 #include "camera/orbit_camera.h"
 #include "device/device_globals.h"
 #include "device/device_reset.h"
@@ -20,6 +26,8 @@
 #include "render/shading_parameters.h"
 #include "scene/scene_state.h"
 
+#include "frame_statistics_printer.h"
+#include "gl_error_check.h"
 #include "headless_program.h"
 
 namespace vellmora::test {
@@ -56,6 +64,7 @@ class HeadlessFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(StartHeadlessProgram(std::getenv("VELLMORA_SOURCE_DIR"), WIDTH, HEIGHT), "");
+        FailOnGlErrors(g_pDevice);
         for (int i = 0; i < MAX_LIGHTS; ++i) {
             g_lights[i].pos = LIGHT_POSITIONS[i];
         }
@@ -236,6 +245,46 @@ TEST_F(HeadlessFrameTest, FrameAfterAResetMatchesTheFrameBefore) {
     EXPECT_LT(difference / before.argb.size(), 0.5);
     EXPECT_GT(MeanLuminance(after, FAR_WALL), 20.0);
 }
+
+// The same scene drawn again costs the same: once the first frames made what a frame needs
+// (glyphs, vertex arrays), every count of a frame repeats exactly, for each way of lighting.
+struct SteadyCase {
+    const char* what;
+    const char* keys;  // typed before the frames, and backwards after them to switch back
+    friend void PrintTo(const SteadyCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class SteadyFrameTest : public HeadlessFrameTest, public ::testing::WithParamInterface<SteadyCase> {};
+
+TEST_P(SteadyFrameTest, ASteadyFrameRepeatsItsCountsFrameAfterFrame) {
+    const std::string keys = GetParam().keys;
+    const auto type = [](const std::string& typed) {
+        for (const char k : typed) HandleChar(g_hWnd, static_cast<WPARAM>(k));
+    };
+    type(keys);
+    Frame();
+    Frame();
+    std::vector<vellmora::d3d9::FrameStatistics> frames;
+    for (int i = 0; i < 3; ++i) {
+        vellmora::d3d9::ResetFrameStatistics(g_pDevice);
+        UpdateEffect();
+        RenderFrame();
+        frames.push_back(vellmora::d3d9::GetFrameStatistics(g_pDevice));
+    }
+    type(std::string(keys.rbegin(), keys.rend()));
+    EXPECT_EQ(frames[0].presents, 1u);
+    EXPECT_GT(frames[0].drawCalls, 3u) << "the room's three ranges and more";
+    EXPECT_GT(frames[0].effectBeginPasses, 0u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i], frames[0]) << "frame " << i << " of an unchanged scene did different work";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lighting, SteadyFrameTest,
+                         ::testing::Values(SteadyCase{"ShaderModel30", ""}, SteadyCase{"ShaderModel20SinglePass", "s"},
+                                           SteadyCase{"ShaderModel20MultiPass", "sm"},
+                                           SteadyCase{"ColourMapsOffAndHelpText", "th"}),
+                         [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace vellmora::test

@@ -58,12 +58,23 @@ void ResetProgramState() {
     D3DXMatrixIdentity(&g_viewProjMatrix);
 }
 
+// " " + std::to_string(n) would do, but GCC 12 at -O3 reports a false -Wrestrict on prepending
+// to a temporary string; appending to a string of our own avoids the pattern.
+std::string Numbers(std::initializer_list<long long> values) {
+    std::string text;
+    for (const long long value : values) {
+        text += ' ';
+        text += std::to_string(value);
+    }
+    return text;
+}
+
 std::string Detail(const fakes::D3DCall& call) {
     if (call.method == "DrawPrimitive") {
-        return " " + std::to_string(call.args[1]) + " " + std::to_string(call.args[2]);
+        return Numbers({call.args[1], call.args[2]});
     }
     if (call.method == "DrawSubset") {
-        return " " + std::to_string(call.args[0]);
+        return Numbers({call.args[0]});
     }
     if (call.method == "SetVertexDeclaration" || call.method == "SetStreamSource") {
         return " " + call.text;
@@ -76,7 +87,7 @@ std::string Detail(const fakes::EffectCall& call) {
         return " " + call.name;
     }
     if (call.method == "BeginPass") {
-        return " " + std::to_string(call.index);
+        return Numbers({call.index});
     }
     if (call.method == "SetTexture") {
         return " " + call.target + "=" + fakes::NameOf(call.object);
@@ -179,7 +190,8 @@ std::vector<std::string> ProgramTest::ReleaseProblems() const {
         {AMBIENT_PATH, ambient_.get()}, {SM20_PATH, sm20_.get()}, {SM30_PATH, sm30_.get()}};
     for (const auto& [path, effect] : effects) {
         const auto loads = fakes::FakeD3D().CallsOf("D3DXCreateEffectFromFileA");
-        const bool handedOut = std::any_of(loads.begin(), loads.end(), [&](const fakes::D3DCall& call) {
+        // Named in the capture: clang before 16 cannot capture a structured binding.
+        const bool handedOut = std::any_of(loads.begin(), loads.end(), [&path = path](const fakes::D3DCall& call) {
             return call.text == path && SUCCEEDED(call.result) && fakes::FakeD3D().effectFiles.count(path) != 0 &&
                    SUCCEEDED(fakes::FakeD3D().effectFiles.at(path).result);
         });

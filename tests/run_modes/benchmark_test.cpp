@@ -161,6 +161,23 @@ TEST_F(BenchmarkClock, WritesEveryFrameTimeToTheCsvFile) {
     EXPECT_EQ(csv.Contents(), "frame,milliseconds\n1,4.0000\n2,7.0000\n3,14.0000\n");
 }
 
+// As the installed launcher starts it: in the content folder, told where the user was.
+TEST_F(BenchmarkClock, RelativeCsvPathMeansTheCallersFolder) {
+    const std::filesystem::path caller = std::filesystem::temp_directory_path();
+    const std::string name = "vellmora-caller-" + std::to_string(getpid()) + ".csv";
+    setenv("VELLMORA_DEMO_CALLER_DIR", caller.c_str(), 1);
+    g_options.benchmarkSeconds = 0.01;
+    g_options.benchmarkCsvPath = name;
+    const bool opened = OpenBenchmarkCsv();
+    unsetenv("VELLMORA_DEMO_CALLER_DIR");
+    ASSERT_TRUE(opened);
+    Run({1010});
+    Report();
+    EXPECT_TRUE(std::filesystem::exists(caller / name));
+    EXPECT_FALSE(std::filesystem::exists(name));
+    std::filesystem::remove(caller / name);
+}
+
 TEST_F(BenchmarkClock, CsvFileThatCannotBeCreatedIsRefusedBeforeStartUp) {
     g_options.benchmarkCsvPath = "/nonexistent-folder/frames.csv";
     testing::internal::CaptureStderr();

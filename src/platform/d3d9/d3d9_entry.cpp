@@ -1,10 +1,11 @@
 // The exported free functions of the Direct3D layer other than Direct3DCreate9: headless
-// creation, back buffer readback and the GL interop of the D3DX half.
+// creation, back buffer readback, frame statistics and the GL interop of the D3DX half.
 #include "device.h"
 #include "direct3d9.h"
 #include "log.h"
 #include "texture.h"
 
+#include <d3d9_frame_statistics.h>
 #include <d3d9_gl_interop.h>
 #include <d3d9_headless.h>
 
@@ -27,6 +28,25 @@ HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& argb, UINT&
         return D3DERR_INVALIDCALL;
     }
     return ours->ReadBack(argb, width, height);
+}
+
+FrameStatistics* FrameStatisticsOf(IDirect3DDevice9* device)
+{
+    auto* ours = dynamic_cast<Device*>(device);
+    return ours != nullptr ? &ours->statistics() : nullptr;
+}
+
+FrameStatistics GetFrameStatistics(IDirect3DDevice9* device)
+{
+    const FrameStatistics* statistics = FrameStatisticsOf(device);
+    return statistics != nullptr ? *statistics : FrameStatistics{};
+}
+
+void ResetFrameStatistics(IDirect3DDevice9* device)
+{
+    if (FrameStatistics* statistics = FrameStatisticsOf(device)) {
+        *statistics = FrameStatistics{};
+    }
 }
 
 int AttributeLocation(BYTE usage, BYTE usageIndex)

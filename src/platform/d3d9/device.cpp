@@ -66,6 +66,7 @@ HRESULT Device::Create(Direct3D9* direct3d, std::unique_ptr<GlContext> context, 
         return hr;
     }
     device->ResetDeviceState();
+    device->context_->OnExposed([raw = device.get()] { raw->RepaintPresentedFrame(); });
     *out = device.Detach();
     return D3D_OK;
 }
@@ -77,8 +78,10 @@ Device::Device(Direct3D9* direct3d, std::unique_ptr<GlContext> context)
 
 Device::~Device()
 {
+    context_->OnExposed(nullptr);
     // The GL objects held by members go before the context, which must be current for them.
     context_->MakeCurrent();
+    VELLMORA_GL_CHECK("IDirect3DDevice9::Release");
 }
 
 bool Device::MakeCurrent()
@@ -114,6 +117,7 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS& params)
         return width == 0 || height == 0 ? D3DERR_INVALIDCALL : D3DERR_NOTAVAILABLE;
     }
     backBuffer_ = std::move(backBuffer);
+    presentedFrameKept_ = false;
     params.BackBufferWidth = width;
     params.BackBufferHeight = height;
     if (params.BackBufferFormat == D3DFMT_UNKNOWN) {
@@ -142,6 +146,8 @@ void Device::InvalidateGLStateCache()
     if (!MakeCurrent()) {
         return;
     }
+    // Whoever drew behind the device's back is done with GL now: report what it left.
+    VELLMORA_GL_CHECK("InvalidateGLStateCache");
     ApplyDirect3DConventions();
     gl_.Invalidate();
     renderStates_.MarkAllDirty();
@@ -240,6 +246,7 @@ HRESULT Device::BeginScene()
         return D3DERR_INVALIDCALL;
     }
     inScene_ = true;
+    presentedFrameKept_ = false;
     return D3D_OK;
 }
 
@@ -272,13 +279,36 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
         context_->DrawableSize(width, height);
         backBuffer_->BlitToWindow(gl_, width, height);
         context_->Swap();
+        presentedFrameKept_ = true;
+        presentedWidth_ = width;
+        presentedHeight_ = height;
     } else {
         backBuffer_->Resolve(gl_);
     }
+    ++statistics_.presents;
     renderStates_.MarkAllDirty();
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present");
     return D3D_OK;
+}
+
+void Device::RepaintPresentedFrame()
+{
+    if (!presentedFrameKept_ || !MakeCurrent()) {
+        return;
+    }
+    UINT width = 0;
+    UINT height = 0;
+    context_->DrawableSize(width, height);
+    // A window of another size waits for the next Present; its background is black meanwhile.
+    if (width != presentedWidth_ || height != presentedHeight_) {
+        return;
+    }
+    backBuffer_->BlitToWindow(gl_, width, height);
+    context_->Swap();
+    renderStates_.MarkAllDirty();
+    BindBackBuffer();
+    VELLMORA_GL_CHECK("IDirect3DDevice9::Present (repaint)");
 }
 
 HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
@@ -307,6 +337,7 @@ HRESULT Device::ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height)
         height = backBuffer_->height();
         renderStates_.MarkAllDirty();
         BindBackBuffer();
+        VELLMORA_GL_CHECK("ReadBackBuffer");
         return D3D_OK;
     });
 }

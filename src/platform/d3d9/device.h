@@ -75,6 +75,7 @@ public:
     void InvalidateGLStateCache();
     HRESULT ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height);
     std::size_t vertexArrayCount() const { return vertexArrays_.size(); }
+    FrameStatistics& statistics() { return statistics_; }
 
 private:
     enum class Cooperation { Ready, Lost, NotReset };
@@ -90,13 +91,17 @@ private:
     // after every operation, so that whoever draws with GL directly draws into it.
     void BindBackBuffer();
     bool PrepareDraw(INT& firstVertex);
+    // Shows the last presented picture again, if the back buffer still holds it and the
+    // window has the size it was shown at; nothing is drawn.
+    void RepaintPresentedFrame();
     void FlushTextures();
 
     // Declared first: released last, after every GL object below.
     RefPtr<Direct3D9> direct3d_;
     std::unique_ptr<GlContext> context_;
     D3DPRESENT_PARAMETERS params_{};
-    GlStateCache gl_;
+    FrameStatistics statistics_;
+    GlStateCache gl_{statistics_};
     std::unique_ptr<BackBuffer> backBuffer_;
     std::unique_ptr<SamplerStates> samplers_;
     RenderStates renderStates_;
@@ -112,6 +117,10 @@ private:
 
     Cooperation cooperation_ = Cooperation::Ready;
     bool inScene_ = false;
+    // Set by a Present into the window, cleared by anything that changes the back buffer.
+    bool presentedFrameKept_ = false;
+    UINT presentedWidth_ = 0;
+    UINT presentedHeight_ = 0;
     std::uint64_t lastSerial_ = 0;
 };
 

@@ -86,6 +86,7 @@ bool Device::PrepareDraw(INT& firstVertex)
     if (!MakeCurrent()) {
         return false;
     }
+    presentedFrameKept_ = false;
     if (vertexInputDirty_) {
         if (!vertexArrays_.Bind(*declaration_, streams_, gl_, firstVertexShift_)) {
             return false;
@@ -94,8 +95,8 @@ bool Device::PrepareDraw(INT& firstVertex)
     }
     firstVertex = firstVertexShift_;
     BindBackBuffer();
-    renderStates_.Flush(gl_);
-    samplers_->Flush(gl_);
+    renderStates_.Flush(gl_, statistics_);
+    samplers_->Flush(gl_, statistics_);
     FlushTextures();
     return true;
 }
@@ -117,6 +118,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, 
             return D3DERR_INVALIDCALL;
         }
         glDrawArrays(mode, static_cast<GLint>(startVertex) + shift, static_cast<GLsizei>(vertexCount));
+        ++statistics_.drawCalls;
         VELLMORA_GL_CHECK("IDirect3DDevice9::DrawPrimitive");
         return D3D_OK;
     });
@@ -149,6 +151,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVer
         const auto offset = static_cast<std::uintptr_t>(startIndex) * indices_->indexSize();
         glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), indices_->indexType(),
                                  reinterpret_cast<const void*>(offset), baseVertexIndex + shift);
+        ++statistics_.drawCalls;
         VELLMORA_GL_CHECK("IDirect3DDevice9::DrawIndexedPrimitive");
         return D3D_OK;
     });
@@ -166,6 +169,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if (!MakeCurrent()) {
         return D3DERR_DRIVERINTERNALERROR;
     }
+    presentedFrameKept_ = presentedFrameKept_ && (flags & D3DCLEAR_TARGET) == 0;
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         float rgba[4];
@@ -204,6 +208,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             }
         }
     }
+    ++statistics_.clears;
     // The masks and scissor set here are not the device's render states; restore them.
     renderStates_.MarkAllDirty();
     gl_.Scissor(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));

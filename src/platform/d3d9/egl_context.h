@@ -26,6 +26,7 @@ public:
     void SetSwapInterval(int) override {}
     bool HasWindow() const override { return false; }
     SDL_Window* Window() override { return nullptr; }
+    void OnExposed(std::function<void()>) override {}
 
 private:
     EglContext(EGLDisplay display, EGLContext context, UINT width, UINT height)

@@ -4,6 +4,8 @@
 
 #include <d3d9types.h>
 
+#include <functional>
+
 struct SDL_Window;
 
 namespace vellmora::d3d9 {
@@ -22,6 +24,10 @@ public:
     virtual bool HasWindow() const = 0;
     // The window presented into; null when there is none or it was destroyed.
     virtual SDL_Window* Window() = 0;
+    // From now on calls repaint, on the thread that pumps the window's events, each time the
+    // window system reports that the window's picture was lost (an exposure: X keeps no copy
+    // of a covered window without a compositor). Null stops it; surfaceless contexts never call.
+    virtual void OnExposed(std::function<void()> repaint) = 0;
 };
 
 }  // namespace vellmora::d3d9

@@ -4,17 +4,6 @@ namespace vellmora::d3d9 {
 
 namespace {
 
-// Stores value and reports whether GL needs the call.
-template <class T>
-bool Update(std::optional<T>& known, const T& value)
-{
-    if (known && *known == value) {
-        return false;
-    }
-    known = value;
-    return true;
-}
-
 int CapabilityIndex(GLenum capability)
 {
     switch (capability) {
@@ -27,58 +16,70 @@ int CapabilityIndex(GLenum capability)
 
 }  // namespace
 
+template <class T>
+bool GlStateCache::Changed(std::optional<T>& known, const T& value)
+{
+    if (known && *known == value) {
+        ++statistics_.glStateCallsSkipped;
+        return false;
+    }
+    known = value;
+    ++statistics_.glStateCallsIssued;
+    return true;
+}
+
 void GlStateCache::Enable(GLenum capability, bool on)
 {
-    if (Update(enabled_[static_cast<std::size_t>(CapabilityIndex(capability))], on)) {
+    if (Changed(known_.enabled[static_cast<std::size_t>(CapabilityIndex(capability))], on)) {
         on ? glEnable(capability) : glDisable(capability);
     }
 }
 
 void GlStateCache::DepthFunc(GLenum func)
 {
-    if (Update(depthFunc_, func)) {
+    if (Changed(known_.depthFunc, func)) {
         glDepthFunc(func);
     }
 }
 
 void GlStateCache::DepthMask(bool on)
 {
-    if (Update(depthMask_, on)) {
+    if (Changed(known_.depthMask, on)) {
         glDepthMask(on ? GL_TRUE : GL_FALSE);
     }
 }
 
 void GlStateCache::BlendFunc(GLenum source, GLenum destination)
 {
-    if (Update(blendFunc_, std::array<GLenum, 2>{source, destination})) {
+    if (Changed(known_.blendFunc, std::array<GLenum, 2>{source, destination})) {
         glBlendFunc(source, destination);
     }
 }
 
 void GlStateCache::BlendEquation(GLenum equation)
 {
-    if (Update(blendEquation_, equation)) {
+    if (Changed(known_.blendEquation, equation)) {
         glBlendEquation(equation);
     }
 }
 
 void GlStateCache::CullFace(GLenum face)
 {
-    if (Update(cullFace_, face)) {
+    if (Changed(known_.cullFace, face)) {
         glCullFace(face);
     }
 }
 
 void GlStateCache::PolygonMode(GLenum mode)
 {
-    if (Update(polygonMode_, mode)) {
+    if (Changed(known_.polygonMode, mode)) {
         glPolygonMode(GL_FRONT_AND_BACK, mode);
     }
 }
 
 void GlStateCache::ColorMask(unsigned rgbaBits)
 {
-    if (Update(colorMask_, rgbaBits)) {
+    if (Changed(known_.colorMask, rgbaBits)) {
         glColorMask((rgbaBits & 1u) ? GL_TRUE : GL_FALSE, (rgbaBits & 2u) ? GL_TRUE : GL_FALSE,
                     (rgbaBits & 4u) ? GL_TRUE : GL_FALSE, (rgbaBits & 8u) ? GL_TRUE : GL_FALSE);
     }
@@ -86,100 +87,102 @@ void GlStateCache::ColorMask(unsigned rgbaBits)
 
 void GlStateCache::StencilMask(GLuint mask)
 {
-    if (Update(stencilMask_, mask)) {
+    if (Changed(known_.stencilMask, mask)) {
         glStencilMask(mask);
     }
 }
 
 void GlStateCache::Viewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
-    if (Update(viewport_, Rect{x, y, width, height})) {
+    if (Changed(known_.viewport, Rect{x, y, width, height})) {
         glViewport(x, y, width, height);
     }
 }
 
 void GlStateCache::Scissor(GLint x, GLint y, GLsizei width, GLsizei height)
 {
-    if (Update(scissor_, Rect{x, y, width, height})) {
+    if (Changed(known_.scissor, Rect{x, y, width, height})) {
         glScissor(x, y, width, height);
     }
 }
 
 void GlStateCache::ClearColor(const float rgba[4])
 {
-    if (Update(clearColor_, std::array<float, 4>{rgba[0], rgba[1], rgba[2], rgba[3]})) {
+    if (Changed(known_.clearColor, std::array<float, 4>{rgba[0], rgba[1], rgba[2], rgba[3]})) {
         glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
 }
 
 void GlStateCache::ClearDepth(float depth)
 {
-    if (Update(clearDepth_, depth)) {
+    if (Changed(known_.clearDepth, depth)) {
         glClearDepth(depth);
     }
 }
 
 void GlStateCache::ClearStencil(GLint stencil)
 {
-    if (Update(clearStencil_, stencil)) {
+    if (Changed(known_.clearStencil, stencil)) {
         glClearStencil(stencil);
     }
 }
 
 void GlStateCache::BindDrawFramebuffer(GLuint framebuffer)
 {
-    if (Update(drawFramebuffer_, framebuffer)) {
+    if (Changed(known_.drawFramebuffer, framebuffer)) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     }
 }
 
 void GlStateCache::BindReadFramebuffer(GLuint framebuffer)
 {
-    if (Update(readFramebuffer_, framebuffer)) {
+    if (Changed(known_.readFramebuffer, framebuffer)) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     }
 }
 
 void GlStateCache::BindVertexArray(GLuint vertexArray)
 {
-    if (Update(vertexArray_, vertexArray)) {
+    if (Changed(known_.vertexArray, vertexArray)) {
         glBindVertexArray(vertexArray);
-        elementBuffer_.reset();
+        known_.elementBuffer.reset();
     }
 }
 
 void GlStateCache::BindElementBuffer(GLuint buffer)
 {
-    if (Update(elementBuffer_, buffer)) {
+    if (Changed(known_.elementBuffer, buffer)) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
     }
 }
 
 void GlStateCache::ActiveTexture(unsigned unit)
 {
-    if (Update(activeTexture_, unit)) {
+    if (Changed(known_.activeTexture, unit)) {
         glActiveTexture(GL_TEXTURE0 + unit);
     }
 }
 
 void GlStateCache::BindTexture(unsigned unit, GLuint texture)
 {
-    if (Update(textures_[unit], texture)) {
+    if (Changed(known_.textures[unit], texture)) {
         ActiveTexture(unit);
         glBindTexture(GL_TEXTURE_2D, texture);
+        ++statistics_.textureBinds;
     }
 }
 
 void GlStateCache::BindSampler(unsigned unit, GLuint sampler)
 {
-    if (Update(samplers_[unit], sampler)) {
+    if (Changed(known_.samplers[unit], sampler)) {
         glBindSampler(unit, sampler);
+        ++statistics_.samplerBinds;
     }
 }
 
 void GlStateCache::ForgetTexture(GLuint texture)
 {
-    for (auto& bound : textures_) {
+    for (auto& bound : known_.textures) {
         if (bound == texture) {
             bound.reset();
         }

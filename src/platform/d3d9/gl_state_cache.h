@@ -1,6 +1,9 @@
 // The GL state the device last set, so that unchanged state costs no GL call. Invalidate()
-// forgets everything after someone else changed GL state behind the device.
+// forgets everything after someone else changed GL state behind the device. Every call is
+// counted in the device's statistics as issued or skipped.
 #pragma once
+
+#include <d3d9_frame_statistics.h>
 
 #include <epoxy/gl.h>
 
@@ -14,7 +17,13 @@ constexpr unsigned kMaxStreams = 16;
 
 class GlStateCache {
 public:
-    void Invalidate() { *this = GlStateCache(); }
+    explicit GlStateCache(FrameStatistics& statistics) : statistics_(statistics) {}
+
+    void Invalidate()
+    {
+        known_ = Known{};
+        ++statistics_.stateCacheInvalidations;
+    }
 
     void Enable(GLenum capability, bool on);  // GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST
     void DepthFunc(GLenum func);
@@ -41,34 +50,45 @@ public:
     // Deleting a bound GL object unbinds it, and its name may come back for a new object:
     // forget what the cache knew about these bindings.
     void ForgetTexture(GLuint texture);
-    void ForgetVertexArray() { vertexArray_.reset(); elementBuffer_.reset(); }
-    void ForgetElementBuffer() { elementBuffer_.reset(); }
+    void ForgetVertexArray()
+    {
+        known_.vertexArray.reset();
+        known_.elementBuffer.reset();
+    }
+    void ForgetElementBuffer() { known_.elementBuffer.reset(); }
 
 private:
     using Rect = std::array<GLint, 4>;
+    // Stores value and reports whether GL needs the call.
+    template <class T>
+    bool Changed(std::optional<T>& known, const T& value);
     void ActiveTexture(unsigned unit);
 
-    std::array<std::optional<bool>, 4> enabled_;
-    std::optional<GLenum> depthFunc_;
-    std::optional<bool> depthMask_;
-    std::optional<std::array<GLenum, 2>> blendFunc_;
-    std::optional<GLenum> blendEquation_;
-    std::optional<GLenum> cullFace_;
-    std::optional<GLenum> polygonMode_;
-    std::optional<unsigned> colorMask_;
-    std::optional<GLuint> stencilMask_;
-    std::optional<Rect> viewport_;
-    std::optional<Rect> scissor_;
-    std::optional<std::array<float, 4>> clearColor_;
-    std::optional<float> clearDepth_;
-    std::optional<GLint> clearStencil_;
-    std::optional<GLuint> drawFramebuffer_;
-    std::optional<GLuint> readFramebuffer_;
-    std::optional<GLuint> vertexArray_;
-    std::optional<GLuint> elementBuffer_;
-    std::optional<unsigned> activeTexture_;
-    std::array<std::optional<GLuint>, kMaxTextureStages> textures_;
-    std::array<std::optional<GLuint>, kMaxTextureStages> samplers_;
+    FrameStatistics& statistics_;
+    struct Known {
+        std::array<std::optional<bool>, 4> enabled;
+        std::optional<GLenum> depthFunc;
+        std::optional<bool> depthMask;
+        std::optional<std::array<GLenum, 2>> blendFunc;
+        std::optional<GLenum> blendEquation;
+        std::optional<GLenum> cullFace;
+        std::optional<GLenum> polygonMode;
+        std::optional<unsigned> colorMask;
+        std::optional<GLuint> stencilMask;
+        std::optional<Rect> viewport;
+        std::optional<Rect> scissor;
+        std::optional<std::array<float, 4>> clearColor;
+        std::optional<float> clearDepth;
+        std::optional<GLint> clearStencil;
+        std::optional<GLuint> drawFramebuffer;
+        std::optional<GLuint> readFramebuffer;
+        std::optional<GLuint> vertexArray;
+        std::optional<GLuint> elementBuffer;
+        std::optional<unsigned> activeTexture;
+        std::array<std::optional<GLuint>, kMaxTextureStages> textures;
+        std::array<std::optional<GLuint>, kMaxTextureStages> samplers;
+    };
+    Known known_;
 };
 
 }  // namespace vellmora::d3d9

@@ -1,7 +1,5 @@
 #include "log.h"
 
-#include <epoxy/gl.h>
-
 #include <cstdio>
 
 namespace vellmora::d3d9 {
@@ -9,13 +7,6 @@ namespace vellmora::d3d9 {
 void LogError(const char* where, const char* what)
 {
     std::fprintf(stderr, "%s: %s\n", where, what);
-}
-
-void LogGlErrors(const char* where)
-{
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-        std::fprintf(stderr, "%s: GL error 0x%04x\n", where, error);
-    }
 }
 
 }  // namespace vellmora::d3d9

@@ -1,6 +1,7 @@
 // One line on stderr for situations a caller cannot see in an HRESULT alone.
 #pragma once
 
+#include <d3d9_gl_checks.h>
 #include <d3d9types.h>
 
 #include <new>
@@ -9,16 +10,6 @@ namespace vellmora::d3d9 {
 
 // Writes "where: what" to stderr; where names the interface and method.
 void LogError(const char* where, const char* what);
-
-// Logs every pending GL error under where; used through VELLMORA_GL_CHECK.
-void LogGlErrors(const char* where);
-
-// Debug builds check for GL errors after the layer's GL work; release builds do not.
-#ifdef NDEBUG
-#define VELLMORA_GL_CHECK(where) static_cast<void>(0)
-#else
-#define VELLMORA_GL_CHECK(where) ::vellmora::d3d9::LogGlErrors(where)
-#endif
 
 // Runs an API body so that no exception crosses the API boundary: a failed allocation
 // becomes E_OUTOFMEMORY, anything else E_FAIL, each logged with where it happened.

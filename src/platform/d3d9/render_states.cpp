@@ -2,6 +2,8 @@
 
 #include "d3d9_util.h"
 
+#include <bit>
+
 namespace vellmora::d3d9 {
 
 int RenderStates::SlotOf(D3DRENDERSTATETYPE state)
@@ -72,11 +74,12 @@ HRESULT RenderStates::Get(D3DRENDERSTATETYPE state, DWORD* value) const
     return D3D_OK;
 }
 
-void RenderStates::Flush(GlStateCache& gl)
+void RenderStates::Flush(GlStateCache& gl, FrameStatistics& statistics)
 {
     if (dirty_ == 0) {
         return;
     }
+    statistics.renderStateGroupsFlushed += static_cast<std::uint64_t>(std::popcount(dirty_));
     if (dirty_ & kDepth) {
         // GL writes no depth while its depth test is off, as D3D with ZENABLE false.
         const bool test = Value(D3DRS_ZENABLE) != D3DZB_FALSE;

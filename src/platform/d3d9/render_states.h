@@ -20,7 +20,7 @@ public:
     HRESULT Get(D3DRENDERSTATETYPE state, DWORD* value) const;
     void MarkAllDirty() { dirty_ = kAllGroups; }
     // Applies what changed since the last flush.
-    void Flush(GlStateCache& gl);
+    void Flush(GlStateCache& gl, FrameStatistics& statistics);
 
 private:
     enum Group : std::uint32_t {

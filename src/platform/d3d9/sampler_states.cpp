@@ -108,38 +108,34 @@ SamplerStates::Applied SamplerStates::Translate(const Values& v) const
     return a;
 }
 
-void SamplerStates::Apply(unsigned stage, const Applied& t)
+unsigned SamplerStates::Apply(unsigned stage, const Applied& t)
 {
     Applied& a = applied_[stage];
     const GLuint s = samplers_[stage].name();
+    unsigned calls = 0;
+    const auto parameter = [&](bool differs, auto&& call) {
+        if (differs) {
+            call();
+            ++calls;
+        }
+    };
     static constexpr GLenum kWrap[3] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
     for (int i = 0; i < 3; ++i) {
-        if (a.wrap[i] != t.wrap[i]) {
-            glSamplerParameteri(s, kWrap[i], t.wrap[i]);
-        }
+        parameter(a.wrap[i] != t.wrap[i], [&] { glSamplerParameteri(s, kWrap[i], t.wrap[i]); });
     }
-    if (a.minFilter != t.minFilter) {
-        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, t.minFilter);
-    }
-    if (a.magFilter != t.magFilter) {
-        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, t.magFilter);
-    }
-    if (std::memcmp(a.border, t.border, sizeof(t.border)) != 0) {
-        glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, t.border);
-    }
-    if (a.lodBias != t.lodBias) {
-        glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, t.lodBias);
-    }
-    if (a.minLod != t.minLod) {
-        glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, t.minLod);
-    }
-    if (anisotropic_ && a.anisotropy != t.anisotropy) {
-        glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, t.anisotropy);
-    }
+    parameter(a.minFilter != t.minFilter, [&] { glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, t.minFilter); });
+    parameter(a.magFilter != t.magFilter, [&] { glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, t.magFilter); });
+    parameter(std::memcmp(a.border, t.border, sizeof(t.border)) != 0,
+              [&] { glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, t.border); });
+    parameter(a.lodBias != t.lodBias, [&] { glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, t.lodBias); });
+    parameter(a.minLod != t.minLod, [&] { glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, t.minLod); });
+    parameter(anisotropic_ && a.anisotropy != t.anisotropy,
+              [&] { glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, t.anisotropy); });
     a = t;
+    return calls;
 }
 
-void SamplerStates::Flush(GlStateCache& gl)
+void SamplerStates::Flush(GlStateCache& gl, FrameStatistics& statistics)
 {
     if (bindingsDirty_) {
         for (unsigned stage = 0; stage < kMaxTextureStages; ++stage) {
@@ -150,7 +146,8 @@ void SamplerStates::Flush(GlStateCache& gl)
     while (dirtyStages_ != 0) {
         const auto stage = static_cast<unsigned>(std::countr_zero(dirtyStages_));
         dirtyStages_ &= dirtyStages_ - 1;
-        Apply(stage, Translate(values_[stage]));
+        statistics.samplerParameterCalls += Apply(stage, Translate(values_[stage]));
+        ++statistics.samplerStagesFlushed;
     }
 }
 

@@ -22,7 +22,7 @@ public:
     HRESULT Get(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD* value) const;
     // Binds every sampler object to its unit again (after the GL cache was invalidated).
     void MarkBindingsDirty() { bindingsDirty_ = true; }
-    void Flush(GlStateCache& gl);
+    void Flush(GlStateCache& gl, FrameStatistics& statistics);
 
 private:
     static constexpr std::size_t kStates = D3DSAMP_MAXANISOTROPY + 1;
@@ -37,7 +37,8 @@ private:
         float anisotropy;
     };
     Applied Translate(const Values& values) const;
-    void Apply(unsigned stage, const Applied& target);
+    // Returns the number of glSamplerParameter calls it made.
+    unsigned Apply(unsigned stage, const Applied& target);
 
     bool anisotropic_;
     float maxAnisotropy_;

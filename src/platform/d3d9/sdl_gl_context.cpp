@@ -1,5 +1,7 @@
 #include "sdl_gl_context.h"
 
+#include <utility>
+
 namespace vellmora::d3d9 {
 
 namespace {
@@ -46,6 +48,7 @@ SdlGlContext::SdlGlContext(SDL_Window* window, OwnedWindow fallback, SDL_GLConte
 
 SdlGlContext::~SdlGlContext()
 {
+    OnExposed(nullptr);
     if (SDL_GL_GetCurrentContext() == context_) {
         SDL_GL_MakeCurrent(fallback_.get(), nullptr);
     }
@@ -56,6 +59,29 @@ SDL_Window* SdlGlContext::Window()
 {
     // A destroyed window's pointer must not be touched; its id no longer resolves to it.
     return SDL_GetWindowFromID(windowId_) == window_ ? window_ : nullptr;
+}
+
+void SdlGlContext::OnExposed(std::function<void()> repaint)
+{
+    if (repaint_) {
+        SDL_DelEventWatch(&SdlGlContext::WatchExposures, this);
+    }
+    repaint_ = std::move(repaint);
+    if (repaint_) {
+        SDL_AddEventWatch(&SdlGlContext::WatchExposures, this);
+    }
+}
+
+// An event watch runs as SDL takes the event in, inside whichever call pumps: the Win32
+// layer's message wait while the program is idle.
+int SDLCALL SdlGlContext::WatchExposures(void* self, SDL_Event* event)
+{
+    auto* context = static_cast<SdlGlContext*>(self);
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED &&
+        event->window.windowID == context->windowId_) {
+        context->repaint_();
+    }
+    return 0;
 }
 
 SDL_Window* SdlGlContext::Drawable()

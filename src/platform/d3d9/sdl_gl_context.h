@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 
 namespace vellmora::d3d9 {
@@ -23,6 +24,7 @@ public:
     void SetSwapInterval(int interval) override;
     bool HasWindow() const override { return true; }
     SDL_Window* Window() override;
+    void OnExposed(std::function<void()> repaint) override;
 
 private:
     struct WindowDestroyer {
@@ -33,11 +35,13 @@ private:
     SdlGlContext(SDL_Window* window, OwnedWindow fallback, SDL_GLContext context);
     // The device window while it lives, else the hidden one.
     SDL_Window* Drawable();
+    static int SDLCALL WatchExposures(void* self, SDL_Event* event);
 
     SDL_Window* window_;
     Uint32 windowId_;
     OwnedWindow fallback_;
     SDL_GLContext context_;
+    std::function<void()> repaint_;
 };
 
 }  // namespace vellmora::d3d9

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "x_window_properties.h"
+
 namespace vellmora::win32 {
 
 SdlWindowPtr AdoptSdlWindow(SDL_Window* window) {
@@ -37,6 +39,8 @@ Window::Window(HWND handle, const WindowClass& windowClass, DWORD style, DWORD e
       frame_(frame),
       frameFlags_(SdlFrameFlagsForStyle(style)),
       topmost_((exStyle & WS_EX_TOPMOST) != 0) {
+    PrepareXWindow(sdl_.get(), windowClass.name);
+    SetMotifHints(sdl_.get(), style_);
     if (topmost_) {
         SDL_SetWindowAlwaysOnTop(sdl_.get(), SDL_TRUE);
     }
@@ -93,10 +97,12 @@ bool Window::ApplyFrame(const FrameExtents& frame) {
     const RECT outer = OuterRect();
     const Uint32 flags = SdlFrameFlagsForStyle(style_);
     if (flags != frameFlags_) {
+        ClearToBackground(sdl_.get());
         SDL_SetWindowResizable(sdl_.get(), (flags & SDL_WINDOW_RESIZABLE) ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowBordered(sdl_.get(), (flags & SDL_WINDOW_BORDERLESS) ? SDL_FALSE : SDL_TRUE);
         frameFlags_ = flags;
     }
+    SetMotifHints(sdl_.get(), style_);
     frame_ = frame;
     return Place(outer);
 }

@@ -15,6 +15,7 @@ struct Light
 
 float4x4 probeMatrix : TRANSFORM < string UIName = "Probe matrix"; >;
 float4 probeVector = {1.0, 0.5, 0.25, 1.0};
+float2 probeOffset = {0.5, 0.25};
 Material material;
 Light lights[3];
 float4 initialColour = float4(0.25, 0.5, 0.75, 1.0);

@@ -12,9 +12,12 @@
 
 namespace vellmora::d3dx::effect {
 
+// Processor time is what a runaway compilation exhausts, however busy the machine; the time
+// on the clock is a backstop for a compiler that stops without using the processor.
 struct CompilerLimits {
-    std::chrono::milliseconds time{10000};
-    std::uint32_t memoryMegabytes = 1024;
+    std::uint32_t processorSeconds = 3;
+    std::chrono::milliseconds time{15000};
+    std::uint32_t memoryMegabytes = 256;
 };
 
 // The compiler executable: next to the running program, in the install tree's libexec folder,

@@ -40,7 +40,8 @@ void Configure(CompiledPass& pass, std::initializer_list<const GlslStage*> stage
         }
     }
     pass.halfPixel = glGetUniformLocation(program, kHalfPixelUniform);
-    glUseProgram(static_cast<GLuint>(previous));
+    // A program deleted while it was in use is gone once another one is used.
+    glUseProgram(glIsProgram(static_cast<GLuint>(previous)) ? static_cast<GLuint>(previous) : 0u);
 }
 
 const GlslStage* FindStage(const EffectArtefact& artefact, const std::optional<ShaderCall>& call) {

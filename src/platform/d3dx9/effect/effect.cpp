@@ -1,5 +1,6 @@
 #include "effect.h"
 
+#include <d3d9_gl_checks.h>
 #include <d3d9_gl_interop.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@ bool SameName(const std::string& name, LPCSTR other) { return other != nullptr &
 }  // namespace
 
 Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
-    : device_(device), table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr) {
+    : device_(device),
+      statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
+      table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
         TechniqueDecl& decl = compiled.source.techniques[t];
@@ -288,12 +291,18 @@ void Effect::ApplySamplers() {
     }
 }
 
+void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount) {
+    if (statistics_ != nullptr) statistics_->*counter += amount;
+}
+
 void Effect::Upload(Pass& pass) {
     if (block_.Name() != 0) {
         if (table_.BlockDirty()) {
             glBindBuffer(GL_UNIFORM_BUFFER, block_.Name());
             glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(table_.BlockSize()), table_.BlockData());
             table_.MarkBlockClean();
+            Count(&vellmora::d3d9::FrameStatistics::parameterBlockUploads);
+            Count(&vellmora::d3d9::FrameStatistics::parameterBlockBytes, table_.BlockSize());
         }
         glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.Name());
     }
@@ -301,8 +310,14 @@ void Effect::Upload(Pass& pass) {
     if (pass.gl.halfPixel >= 0 && SUCCEEDED(device_->GetViewport(&viewport)) && viewport.Width > 0 &&
         viewport.Height > 0 && (viewport.Width != pass.viewportWidth || viewport.Height != pass.viewportHeight)) {
         // Half a pixel right and down on screen: GL samples where Direct3D 9 puts x + 0.5, y + 0.5.
+        // GL breaks the tie of a pixel centre on an edge by clip-space orientation, which takes
+        // the bottom edge where Direct3D 9 takes the top one. One step of the rasteriser's
+        // 1/256-pixel grid less down puts a centre on a top edge inside and one on a bottom edge
+        // outside; as positions snap to that grid in both APIs, every other pixel is covered as
+        // before (attributes are sampled 1/256 pixel higher).
+        constexpr float kDown = 1.0f - 2.0f / 256.0f;
         glUniform2f(pass.gl.halfPixel, 1.0f / static_cast<float>(viewport.Width),
-                    -1.0f / static_cast<float>(viewport.Height));
+                    -kDown / static_cast<float>(viewport.Height));
         pass.viewportWidth = viewport.Width;
         pass.viewportHeight = viewport.Height;
     }
@@ -315,6 +330,8 @@ HRESULT Effect::BeginPass(UINT pass) {
     ApplySamplers();
     glUseProgram(p.gl.program.Name());
     Upload(p);
+    Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);
+    VELLMORA_GL_CHECK("ID3DXEffect::BeginPass");
     activePass_ = static_cast<int>(pass);
     return D3D_OK;
 }
@@ -325,6 +342,8 @@ HRESULT Effect::CommitChanges() {
     Pass& p = current_->passes[static_cast<std::size_t>(activePass_)];
     glUseProgram(p.gl.program.Name());
     Upload(p);
+    Count(&vellmora::d3d9::FrameStatistics::effectCommits);
+    VELLMORA_GL_CHECK("ID3DXEffect::CommitChanges");
     return D3D_OK;
 }
 
@@ -335,7 +354,7 @@ HRESULT Effect::EndPass() {
 }
 
 HRESULT Effect::End() {
-    if (!begun_) return D3DERR_INVALIDCALL;
+    if (!begun_) return D3D_OK;  // D3DX accepts an End without a Begin
     for (const SavedRenderState& s : savedRenderStates_) device_->SetRenderState(s.state, s.value);
     for (const SavedSamplerState& s : savedSamplerStates_) device_->SetSamplerState(s.stage, s.state, s.value);
     savedRenderStates_.clear();

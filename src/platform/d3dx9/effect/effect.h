@@ -6,6 +6,7 @@
 #include "gl_program.h"
 #include "parameter_table.h"
 
+#include <d3d9_frame_statistics.h>
 #include <d3dx9.h>
 
 #include <string>
@@ -110,9 +111,11 @@ private:
     void SaveStates(const Technique& technique, DWORD flags);
     void ApplySamplers();
     void Upload(Pass& pass);
+    void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);
 
     ULONG references_ = 1;
     IDirect3DDevice9* device_;
+    vellmora::d3d9::FrameStatistics* statistics_;  // the device's; null for a device of another platform
     ParameterTable table_;
     std::vector<Technique> techniques_;
     std::vector<IDirect3DBaseTexture9*> textures_;  // per node

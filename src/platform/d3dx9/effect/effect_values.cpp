@@ -13,8 +13,9 @@ HRESULT Effect::SetValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes) {
         if (n.base != BaseType::Texture || bytes < sizeof(IDirect3DBaseTexture9*)) return D3DERR_INVALIDCALL;
         return SetTexture(parameter, *static_cast<IDirect3DBaseTexture9* const*>(data));
     }
-    if (bytes > n.bytes) return D3DERR_INVALIDCALL;
-    table_.Write(node, data, bytes);
+    // As D3DX: too few bytes fail, extra bytes are ignored.
+    if (bytes < n.bytes) return D3DERR_INVALIDCALL;
+    table_.Write(node, data, n.bytes);
     return D3D_OK;
 }
 
@@ -61,6 +62,8 @@ HRESULT Effect::GetInt(D3DXHANDLE parameter, INT* n) {
 HRESULT Effect::SetFloat(D3DXHANDLE parameter, FLOAT f) {
     const int node = Leaf(parameter);
     if (node < 0) return D3DERR_INVALIDCALL;
+    const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+    if (n.rows != 1 || n.columns != 1) return D3DERR_INVALIDCALL;  // vectors and matrices take SetVector, SetMatrix
     table_.WriteComponent(node, 0, 0, f);
     return D3D_OK;
 }

@@ -71,8 +71,11 @@ int LayoutText(std::string_view text, const RECT& rect, DWORD format, const Font
         top = rect.top + (rect.bottom - rect.top - height) / 2;
     }
 
+    // Clipped text reports the height of the lines that start inside the rectangle, as D3DX.
+    int reported = clip ? 0 : height;
     LineReader reader(text, singleLine);
     for (int lineTop = top; reader.Next(line); lineTop += metrics.lineHeight) {
+        if (clip && lineTop >= rect.top && lineTop < rect.bottom) reported += metrics.lineHeight;
         if (clip && (lineTop >= rect.bottom || lineTop + metrics.lineHeight <= rect.top)) continue;
         int origin = rect.left;
         if (format & DT_RIGHT) {
@@ -104,7 +107,7 @@ int LayoutText(std::string_view text, const RECT& rect, DWORD format, const Font
             pen = NextPen(pen, c, origin, expandTabs, metrics, glyphs);
         }
     }
-    return height;
+    return reported;
 }
 
 }  // namespace vellmora::d3dx

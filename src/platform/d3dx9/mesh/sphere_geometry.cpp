@@ -14,10 +14,11 @@ SphereGeometry BuildSphere(float radius, unsigned slices, unsigned stacks) {
     auto add = [&](const D3DXVECTOR3& unit) { g.vertices.push_back({unit * radius, unit}); };
     add(D3DXVECTOR3(0, 0, 1));
     for (unsigned i = 1; i < stacks; ++i) {
-        const float phi = D3DX_PI * static_cast<float>(i) / static_cast<float>(stacks);
+        const float theta = D3DX_PI * static_cast<float>(i) / static_cast<float>(stacks);
         for (unsigned j = 0; j < slices; ++j) {
-            const float theta = 2 * D3DX_PI * static_cast<float>(j) / static_cast<float>(slices);
-            add(D3DXVECTOR3(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi)));
+            // Each ring starts at +y and turns towards +x, as D3DX orders its vertices.
+            const float phi = D3DX_PI / 2 - 2 * D3DX_PI * static_cast<float>(j) / static_cast<float>(slices);
+            add(D3DXVECTOR3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)));
         }
     }
     add(D3DXVECTOR3(0, 0, -1));
@@ -28,14 +29,16 @@ SphereGeometry BuildSphere(float radius, unsigned slices, unsigned stacks) {
     };
     const unsigned rings = stacks - 1;
     const auto bottom = static_cast<std::uint16_t>(g.vertices.size() - 1);
-    for (unsigned j = 0; j < slices; ++j) triangle(0, ring(0, j), ring(0, j + 1));
+    // Slice j + 1 lies clockwise of slice j seen from +z; every triangle below is clockwise
+    // seen from outside.
+    for (unsigned j = 0; j < slices; ++j) triangle(0, ring(0, j + 1), ring(0, j));
     for (unsigned i = 0; i + 1 < rings; ++i) {
         for (unsigned j = 0; j < slices; ++j) {
-            triangle(ring(i, j), ring(i + 1, j), ring(i, j + 1));
-            triangle(ring(i, j + 1), ring(i + 1, j), ring(i + 1, j + 1));
+            triangle(ring(i, j), ring(i, j + 1), ring(i + 1, j));
+            triangle(ring(i, j + 1), ring(i + 1, j + 1), ring(i + 1, j));
         }
     }
-    for (unsigned j = 0; j < slices; ++j) triangle(bottom, ring(rings - 1, j + 1), ring(rings - 1, j));
+    for (unsigned j = 0; j < slices; ++j) triangle(bottom, ring(rings - 1, j), ring(rings - 1, j + 1));
     return g;
 }
 

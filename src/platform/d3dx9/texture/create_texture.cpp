@@ -7,14 +7,18 @@
 #include <d3dx9.h>
 #include <d3dx9_deferred.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
+#include <span>
 #include <system_error>
-#include <vector>
 
 namespace vellmora::d3dx {
 namespace {
@@ -22,17 +26,46 @@ namespace {
 // No JPEG of a size any device accepts comes near this; larger files are refused unread.
 constexpr std::uintmax_t kMaxFileBytes = 256ull * 1024 * 1024;
 
-HRESULT ReadFile(const char* path, std::vector<unsigned char>& bytes) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return D3DERR_NOTFOUND;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return D3DERR_NOTFOUND;
-    if (size == 0 || size > kMaxFileBytes) return D3DXERR_INVALIDDATA;
-    std::ifstream file(path, std::ios::binary);
-    bytes.resize(static_cast<size_t>(size));
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return D3DERR_NOTFOUND;
-    return D3D_OK;
-}
+// The file's bytes mapped read-only: the decoder touches only the pages it reads, so a large
+// file that is garbage from the start costs next to nothing.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (data_ != nullptr) munmap(data_, size_);
+    }
+
+    HRESULT Open(const char* path) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) return D3DERR_NOTFOUND;
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return D3DERR_NOTFOUND;
+        struct stat info {};
+        HRESULT hr = fstat(fd, &info) == 0 ? D3D_OK : D3DERR_NOTFOUND;
+        if (SUCCEEDED(hr) && (info.st_size <= 0 || std::uintmax_t(info.st_size) > kMaxFileBytes)) {
+            hr = D3DXERR_INVALIDDATA;
+        }
+        if (SUCCEEDED(hr)) {
+            void* data = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data == MAP_FAILED) {
+                hr = D3DERR_NOTFOUND;
+            } else {
+                data_ = data;
+                size_ = static_cast<size_t>(info.st_size);
+            }
+        }
+        close(fd);
+        return hr;
+    }
+
+    std::span<const unsigned char> Bytes() const { return {static_cast<const unsigned char*>(data_), size_}; }
+
+private:
+    void* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 // One level of a mip chain, pointing into an Image or into a decoded buffer.
 struct Level {
@@ -82,10 +115,10 @@ HRESULT CreateFromLevels(IDirect3DDevice9* device, D3DFORMAT format, const std::
 
 // All the CPU work of a load: the file read, decoded within the device's limits, and its mip chain.
 HRESULT BuildFromFile(const char* path, const D3DCAPS9& caps, TextureLevels& levels) {
-    std::vector<unsigned char> bytes;
-    const HRESULT hr = ReadFile(path, bytes);
+    MappedFile file;
+    const HRESULT hr = file.Open(path);
     if (FAILED(hr)) return hr;
-    return BuildTextureLevels(bytes, caps.MaxTextureWidth, caps.MaxTextureHeight, levels);
+    return BuildTextureLevels(file.Bytes(), caps.MaxTextureWidth, caps.MaxTextureHeight, levels);
 }
 
 std::vector<Level> LevelsOf(const TextureLevels& built) {

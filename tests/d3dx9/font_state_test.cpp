@@ -1,0 +1,181 @@
+// The font draws through the device and with GL of its own. Whatever it does, the device's GL
+// state cache must stay true: after DrawTextA, the next draw of the device leaves GL exactly as
+// a draw after a full re-application would, and the frame statistics say what the font did.
+#include "d3d9_test_support.h"
+#include "frame_statistics_printer.h"
+#include "headless_device.h"
+
+#include <d3d9_frame_statistics.h>
+#include <d3dx9.h>
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using vellmora::d3d9::FrameStatistics;
+using vellmora::d3d9::GetFrameStatistics;
+using vellmora::d3d9::ResetFrameStatistics;
+namespace d3d9test = vellmora::d3d9::test;
+
+// The GL state the device's cache stands for, as GL reports it.
+using GlState = std::vector<std::pair<std::string, std::vector<GLint>>>;
+
+GlState ReadGlState() {
+    GlState state;
+    const auto integers = [&](const char* name, GLenum what, int count) {
+        std::vector<GLint> values(4, 0);
+        glGetIntegerv(what, values.data());
+        values.resize(size_t(count));
+        state.emplace_back(name, values);
+    };
+    for (const auto& [name, capability] : {std::pair{"GL_DEPTH_TEST", GL_DEPTH_TEST}, std::pair{"GL_BLEND", GL_BLEND},
+                                           std::pair{"GL_CULL_FACE", GL_CULL_FACE},
+                                           std::pair{"GL_SCISSOR_TEST", GL_SCISSOR_TEST}}) {
+        state.emplace_back(name, std::vector<GLint>{glIsEnabled(capability)});
+    }
+    integers("GL_DEPTH_FUNC", GL_DEPTH_FUNC, 1);
+    integers("GL_DEPTH_WRITEMASK", GL_DEPTH_WRITEMASK, 1);
+    integers("GL_BLEND_SRC_RGB", GL_BLEND_SRC_RGB, 1);
+    integers("GL_BLEND_DST_RGB", GL_BLEND_DST_RGB, 1);
+    integers("GL_BLEND_SRC_ALPHA", GL_BLEND_SRC_ALPHA, 1);
+    integers("GL_BLEND_DST_ALPHA", GL_BLEND_DST_ALPHA, 1);
+    integers("GL_BLEND_EQUATION_RGB", GL_BLEND_EQUATION_RGB, 1);
+    integers("GL_CULL_FACE_MODE", GL_CULL_FACE_MODE, 1);
+    integers("GL_FRONT_FACE", GL_FRONT_FACE, 1);
+    integers("GL_POLYGON_MODE", GL_POLYGON_MODE, 2);
+    integers("GL_COLOR_WRITEMASK", GL_COLOR_WRITEMASK, 4);
+    integers("GL_STENCIL_WRITEMASK", GL_STENCIL_WRITEMASK, 1);
+    integers("GL_VIEWPORT", GL_VIEWPORT, 4);
+    integers("GL_SCISSOR_BOX", GL_SCISSOR_BOX, 4);
+    integers("GL_DRAW_FRAMEBUFFER_BINDING", GL_DRAW_FRAMEBUFFER_BINDING, 1);
+    integers("GL_READ_FRAMEBUFFER_BINDING", GL_READ_FRAMEBUFFER_BINDING, 1);
+    integers("GL_VERTEX_ARRAY_BINDING", GL_VERTEX_ARRAY_BINDING, 1);
+    integers("GL_ELEMENT_ARRAY_BUFFER_BINDING", GL_ELEMENT_ARRAY_BUFFER_BINDING, 1);
+    integers("GL_CURRENT_PROGRAM", GL_CURRENT_PROGRAM, 1);
+    integers("GL_ACTIVE_TEXTURE", GL_ACTIVE_TEXTURE, 1);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (GLenum unit = 0; unit < 4; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        const std::string suffix = " unit " + std::to_string(unit);
+        integers(("GL_TEXTURE_BINDING_2D" + suffix).c_str(), GL_TEXTURE_BINDING_2D, 1);
+        integers(("GL_SAMPLER_BINDING" + suffix).c_str(), GL_SAMPLER_BINDING, 1);
+    }
+    glActiveTexture(GLenum(active));
+    return state;
+}
+
+std::string Differences(const GlState& seen, const GlState& expected) {
+    std::string text;
+    for (size_t i = 0; i < seen.size() && i < expected.size(); ++i) {
+        if (seen[i].second != expected[i].second) {
+            text += seen[i].first + ": " + std::to_string(seen[i].second[0]) + " where a fresh device draw gives " +
+                    std::to_string(expected[i].second[0]) + "\n";
+        }
+    }
+    return text;
+}
+
+constexpr D3DCOLOR kGreen = 0xFF00FF00;
+
+class FontAndStateCache : public vellmora::d3dx::test::HeadlessDeviceTest {
+protected:
+    void SetUp() override {
+        HeadlessDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        IDirect3DDevice9* device = device_.get();
+        ASSERT_EQ(D3DXCreateFontA(device, -16, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial", font_.Out()),
+                  D3D_OK);
+        program_ = std::make_unique<d3d9test::TestProgram>(device, d3d9test::TestProgram::Kind::VertexColor);
+        declaration_ = d3d9test::MakeTestDeclaration(device);
+        buffer_ = d3d9test::MakeVertexBuffer(
+            device, {d3d9test::ScreenVertex(0, 0, 0.5f, kWidth, kHeight, kGreen),
+                     d3d9test::ScreenVertex(kWidth, 0, 0.5f, kWidth, kHeight, kGreen),
+                     d3d9test::ScreenVertex(0, kHeight, 0.5f, kWidth, kHeight, kGreen),
+                     d3d9test::ScreenVertex(kWidth, 0, 0.5f, kWidth, kHeight, kGreen),
+                     d3d9test::ScreenVertex(kWidth, kHeight, 0.5f, kWidth, kHeight, kGreen),
+                     d3d9test::ScreenVertex(0, kHeight, 0.5f, kWidth, kHeight, kGreen)});
+        // States other than the font's own, which it has to leave as they are.
+        const std::pair<D3DRENDERSTATETYPE, DWORD> states[] = {{D3DRS_ALPHABLENDENABLE, FALSE},
+                                                               {D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR},
+                                                               {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+                                                               {D3DRS_CULLMODE, D3DCULL_NONE},
+                                                               {D3DRS_ZENABLE, D3DZB_FALSE}};
+        for (const auto& [state, value] : states) ASSERT_EQ(device->SetRenderState(state, value), D3D_OK);
+        ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
+    }
+
+    void DrawQuad() {
+        program_->Use();
+        ASSERT_EQ(device_->SetVertexDeclaration(declaration_.get()), D3D_OK);
+        ASSERT_EQ(device_->SetStreamSource(0, buffer_.get(), 0, sizeof(d3d9test::TestVertex)), D3D_OK);
+        ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    }
+
+    void DrawText() {
+        RECT rect{4, 4, LONG(kWidth), LONG(kHeight)};
+        EXPECT_GT(font_->DrawTextA(nullptr, "Cache", -1, &rect, DT_EXPANDTABS, 0xFFFFFF00), 0);
+    }
+
+    struct FontRef {
+        ~FontRef() {
+            if (font) font->Release();
+        }
+        ID3DXFont** Out() { return &font; }
+        ID3DXFont* operator->() const { return font; }
+        ID3DXFont* font = nullptr;
+    };
+    FontRef font_;
+    std::unique_ptr<d3d9test::TestProgram> program_;
+    d3d9test::Ref<IDirect3DVertexDeclaration9> declaration_;
+    d3d9test::Ref<IDirect3DVertexBuffer9> buffer_;
+};
+
+TEST_F(FontAndStateCache, TheDrawAfterTheTextFindsGLAsTheCacheBelieves) {
+    Clear(0xFF000000);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    DrawText();
+    DrawQuad();
+    const GlState afterText = ReadGlState();
+    vellmora::d3d9::InvalidateGLStateCache(device_.get());
+    DrawQuad();
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    const std::string differences = Differences(afterText, ReadGlState());
+    EXPECT_TRUE(differences.empty()) << "GL state the cache did not know after DrawTextA:\n" << differences;
+    // Blending is off again (with the text's blending, the black background would stay black).
+    EXPECT_EQ(Read().At(kWidth / 2, kHeight / 2), kGreen);
+}
+
+TEST_F(FontAndStateCache, StatisticsSayWhatTheTextDidToTheCache) {
+    Clear(0xFF000000);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    DrawQuad();
+    DrawText();  // the first text makes its vertex arrays and samplers' values
+    DrawQuad();
+    ResetFrameStatistics(device_.get());
+    DrawText();
+    const FrameStatistics text = GetFrameStatistics(device_.get());
+    EXPECT_EQ(text.drawCalls, 1u) << "one draw call for a line of text";
+    // The font changes GL behind the device's back (its program and uniforms) and says so once.
+    EXPECT_EQ(text.stateCacheInvalidations, 1u)
+        << "DrawTextA no longer tells the device that it changed GL state (InvalidateGLStateCache)";
+
+    ResetFrameStatistics(device_.get());
+    DrawQuad();
+    DrawQuad();
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    const FrameStatistics after = GetFrameStatistics(device_.get());
+    EXPECT_EQ(after.drawCalls, 2u);
+    EXPECT_GT(after.glStateCallsIssued, 0u) << "the quad's own state differs from the text's";
+
+    // From then on the cache holds again: the same draw once more issues nothing.
+    ResetFrameStatistics(device_.get());
+    DrawQuad();
+    EXPECT_EQ(GetFrameStatistics(device_.get()).glStateCallsIssued, 0u) << testing::PrintToString(GetFrameStatistics(device_.get()));
+}
+
+}  // namespace
