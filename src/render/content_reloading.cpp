@@ -1,6 +1,7 @@
 #include "render/content_reloading.h"
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <d3dx9_deferred.h>
@@ -22,6 +24,8 @@ constexpr int STOP_CHECK_MS = 100;
 // Bounds on the include scan, for files that include themselves or each other.
 constexpr int MAX_INCLUDE_DEPTH = 16;
 constexpr std::size_t MAX_INCLUDED_FILES = 64;
+// No effect source the compiler takes is larger.
+constexpr std::uintmax_t MAX_SCANNED_BYTES = 16u << 20;
 
 std::vector<ReloadableFile> g_reloadableFiles;
 // The device's capabilities, which bound the size of a decoded image.
@@ -55,7 +59,8 @@ std::string IncludedName(const std::string& line) {
 // Every file reached through #include from file, resolved as the effect compiler resolves
 // them: relative to the including file's folder.
 void CollectIncludes(const fs::path& file, int depth, std::set<std::string>& found) {
-    if (depth > MAX_INCLUDE_DEPTH) {
+    std::error_code error;
+    if (depth > MAX_INCLUDE_DEPTH || fs::file_size(file, error) > MAX_SCANNED_BYTES || error) {
         return;
     }
     std::ifstream in(file);
