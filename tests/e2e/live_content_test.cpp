@@ -175,24 +175,31 @@ TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneSh
 TEST_F(LiveContentWindowTest, AnEffectReloadedWhileFullScreenStaysInUseBackInTheWindow) {
     Launch({"--watch"});
     FreezeLights();
+    const int windowedSpheres = SpherePixels(TakeScreenshot(), CLIENT);
+    ASSERT_GT(windowedSpheres, 20);
     ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " alt+Return"));
     WaitForGeometry(window_, 0, 0, 1920, 1080);
-    Pause(1000);
     const Area screen{0, 0, 1920, 1080};
-    const int spheres = SpherePixels(TakeScreenshot(), screen);
-    ASSERT_GT(spheres, 40);
+    const Area screenText{0, 0, 260, 125};
+    double seconds = 0;
+    // The room at twice the size once the first full-screen frames are there.
+    const Screenshot full = ShotWhen(
+        [&](const Screenshot& s) { return YellowPixels(s, screenText) > 400 && SpherePixels(s, screen) > windowedSpheres; },
+        seconds);
+    const int spheres = SpherePixels(full, screen);
+    ASSERT_GT(spheres, windowedSpheres);
 
     Save(dir_ / AMBIENT, With("return ambientIntensity * ambientColor * float4(0.5f, 0.5f, 0.5f, 1.0f);"));
-    double seconds = 0;
     const Screenshot dimmed = ShotWhen([&](const Screenshot& s) { return SpherePixels(s, screen) < spheres / 4; }, seconds);
     EXPECT_LT(SpherePixels(dimmed, screen), spheres / 4);
 
     ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " alt+Return"));
     WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
-    Pause(1000);
-    const Screenshot windowed = TakeScreenshot();
+    const Screenshot windowed = ShotWhen(
+        [&](const Screenshot& s) { return YellowPixels(s, {CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125}) > 400; },
+        seconds);
     EXPECT_GT(YellowPixels(windowed, {CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125}), 400);
-    EXPECT_LT(SpherePixels(windowed, CLIENT), spheres / 8);
+    EXPECT_LT(SpherePixels(windowed, CLIENT), windowedSpheres / 4);
     EXPECT_EQ(ErrorPixels(windowed, ERROR_BAND), 0);
     EXPECT_TRUE(demo_->Running());
 }
