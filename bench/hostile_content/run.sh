@@ -2,7 +2,8 @@
 # Starts the real demo once per hostile content file (each put in place of one of the six
 # content files in a copy of Content/) under Xvfb, and reports for each: whether an "Error" box
 # or the running demo appeared, after how many seconds, the demo's peak resident memory, its
-# exit status and the message it printed. The box is dismissed with Return, a running demo
+# exit status, the message it printed, and how many sanitizer reports its standard error holds
+# (for a sanitized build). The box is dismissed with Return, a running demo
 # ended with ESC.
 # Usage: bench/hostile_content/run.sh [path to vellmora-demo]
 set -u
@@ -21,8 +22,8 @@ printf '#include "ambient.fx"\n#include "ambient.fx"\n' >"${work}/self_include.f
 # name | content file replaced | replacement
 cases=(
   "includes itself twice|Content/Shaders/ambient.fx|${work}/self_include.fx"
-  "HLSL front end crash: matrix cast|Content/Shaders/ambient.fx|${hostile}/crash_matrix_cast.fx"
-  "HLSL front end crash: empty struct|Content/Shaders/ambient.fx|${hostile}/crash_empty_struct.fx"
+  "HLSL front end crash: matrix cast|Content/Shaders/ambient.fx|${hostile}/front_end_crashes/matrix_cast.fx"
+  "HLSL front end crash: empty struct|Content/Shaders/ambient.fx|${hostile}/front_end_crashes/empty_struct.fx"
   "#line -5|Content/Shaders/ambient.fx|${hostile}/line_negative.fx"
   "#line 2000000000|Content/Shaders/blinn_phong_sm20.fx|${hostile}/line_absurd.fx"
   "300 includes|Content/Shaders/ambient.fx|${hostile}/many_includes.fx"
@@ -37,12 +38,12 @@ cases=(
 
 # Viewable windows with this exact title (message boxes sit inside window-manager frames).
 windows_titled() {
-  xwininfo -root -tree 2>/dev/null | awk -v title="\"$1\":" '$2 == title { print $1 }' | while read -r id; do
-    xwininfo -id "${id}" 2>/dev/null | grep -q "Map State: IsViewable" && echo "${id}"
+  xwininfo -root -tree 2>/dev/null | awk -v title=" \"$1\": " 'index($0, title) { print $1 }' | while read -r id; do
+    xwininfo -id "${id}" 2>/dev/null | grep -q "Map State: IsViewable" && echo $((id))
   done
 }
 
-printf "%-34s %-8s %8s %8s %6s  %s\n" "case" "result" "seconds" "peak MB" "status" "message"
+printf "%-34s %-8s %8s %8s %6s %9s  %s\n" "case" "result" "seconds" "peak MB" "status" "sanitizer" "message"
 for entry in "${cases[@]}"; do
   IFS='|' read -r name target replacement <<<"${entry}"
   dir="${work}/run"
@@ -75,10 +76,13 @@ for entry in "${cases[@]}"; do
          [ "${boxes}" -eq 1 ] || result="${boxes}boxes"
          xdotool windowactivate --sync "${box}" key Return ;;
     running) sleep 2; xdotool windowactivate --sync "${main}" key Escape ;;
+    none) kill "${pid}" 2>/dev/null ;;
   esac
   wait "${pid}"
   status=$?
   peak=$(( $(tail -n 1 "${dir}/peak" 2>/dev/null || echo 0) / 1024 ))
   message=$(sed -n '3p' "${dir}/stderr" | cut -c1-110)
-  printf "%-34s %-8s %8.2f %8d %6d  %s\n" "${name}" "${result}" "${seconds}" "${peak}" "${status}" "${message}"
+  reports=$(grep -c -E "Sanitizer|runtime error:" "${dir}/stderr")
+  printf "%-34s %-8s %8.2f %8d %6d %9d  %s\n" "${name}" "${result}" "${seconds}" "${peak}" "${status}" "${reports}" \
+    "${message}"
 done

@@ -150,7 +150,7 @@ TEST_F(EffectOnDevice, CompileErrorsNameTheFileAndLine) {
 
 TEST_F(EffectOnDevice, CrashOfTheHlslFrontEndComesBackAsCompilerText) {
     ID3DXBuffer* errors = nullptr;
-    const std::string path = DataPath("hostile/crash_empty_struct.fx");
+    const std::string path = DataPath("hostile/front_end_crashes/empty_struct.fx");
     EXPECT_EQ(D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, kCompileFlags, nullptr, &effect_,
                                         &errors),
               D3DXERR_INVALIDDATA);

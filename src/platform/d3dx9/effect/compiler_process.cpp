@@ -248,13 +248,8 @@ private:
 std::string FindCompilerExecutable() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path folder = self.parent_path();
-        for (const std::filesystem::path& candidate :
-             {folder / kExecutableName, folder / VELLMORA_EFFECT_COMPILER_FROM_BINDIR / kExecutableName}) {
-            if (IsExecutable(candidate)) return candidate.lexically_normal().string();
-        }
-    }
+    const std::filesystem::path besideUs = self.parent_path() / kExecutableName;
+    if (!error && IsExecutable(besideUs)) return besideUs.string();
     return IsExecutable(VELLMORA_EFFECT_COMPILER_BUILD_PATH) ? VELLMORA_EFFECT_COMPILER_BUILD_PATH : std::string();
 }
 

@@ -20,8 +20,8 @@ struct CompilerLimits {
     std::uint32_t memoryMegabytes = 256;
 };
 
-// The compiler executable: next to the running program, in the install tree's libexec folder,
-// or where the build put it; empty when none exists.
+// The compiler executable: next to the running program (where it is installed) or where the
+// build put it; empty when neither exists.
 std::string FindCompilerExecutable();
 
 // includes serves the process's #include requests from this process. A failure of the process
