@@ -3,6 +3,7 @@
 // and texture released and loaded again, at fixed intervals. Prints the live heap (mallinfo2)
 // and resident memory at intervals, and how far the live heap moved after the warm-up.
 // Usage: vellmora_soak [frames] [size]    (defaults: 1000000 frames, 64 x 64)
+//        vellmora_soak --reload [reloads] [size]    (live content: see live_reload_soak.h)
 #include <malloc.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
@@ -26,6 +28,8 @@
 #include "scene/frame_update.h"
 
 #include "headless_program.h"
+#include "live_reload_soak.h"
+#include "soak_memory.h"
 
 namespace {
 
@@ -35,15 +39,6 @@ constexpr long RELOAD_INTERVAL = 20000;
 constexpr int REPORTS = 40;
 // The keys the user switches features with; each press toggles or steps one switch.
 constexpr char TOGGLE_KEYS[] = {'s', 'm', 't', 'l', ' ', 'h', '+', '-', '='};
-
-double LiveHeapMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1 << 20); }
-
-double ResidentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
 
 template <class Object>
 void Release(Object*& object) {
@@ -70,6 +65,9 @@ bool ReloadContent() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--reload") == 0) {
+        return RunLiveReloadSoak(argc - 1, argv + 1);
+    }
     const long frames = argc > 1 ? std::atol(argv[1]) : 1000000;
     const UINT size = argc > 2 ? static_cast<UINT>(std::atoi(argv[2])) : 64;
     const std::string failure = vellmora::test::StartHeadlessProgram(VELLMORA_SOURCE_DIR, size, size);

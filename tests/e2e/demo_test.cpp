@@ -503,13 +503,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vellmora::e2e
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--demo=", 7) == 0) {
-            vellmora::e2e::SetDemoPath(argv[i] + 7);
-        }
-    }
-    return RUN_ALL_TESTS();
-}
