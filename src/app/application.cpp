@@ -14,6 +14,7 @@
 #include "device/device_reset.h"
 #include "render/content_loading.h"
 #include "render/frame_rendering.h"
+#include "render/live_content.h"
 #include "scene/frame_timer.h"
 #include "scene/frame_update.h"
 #include "scene/scene_state.h"
@@ -46,6 +47,7 @@ void Activate(HWND hWnd, WPARAM wParam) {
 }
 
 void RenderActiveFrame() {
+    ApplyLiveContent();
     UpdateFrame(GetElapsedTimeInSeconds());
     const HRESULT state = g_pDevice->TestCooperativeLevel();
     if (state == D3DERR_DEVICENOTRESET) {
@@ -207,8 +209,12 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     if (g_options.benchmark) {
         StartBenchmark();
     }
+    if (g_options.watch && !StartLiveContent()) {
+        std::fputs("Vellmora Demo: the kernel gives no file notifications; content is not watched.\n", stderr);
+    }
     RunFrameLoop(msg);
 
+    StopLiveContent();
     Cleanup();
     UnregisterClassA(WINDOW_CLASS_NAME, hInstance);
     if (g_options.benchmark && !ReportBenchmark(stdout)) {

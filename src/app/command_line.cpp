@@ -44,6 +44,7 @@ bool ApplyBenchmarkCsv(CommandLineOptions& options, const char* value) {
 const OptionRule OPTION_RULES[] = {
     {"--benchmark", "[--benchmark [SECONDS]]", OptionValue::OPTIONAL, ApplyBenchmarkSeconds},
     {"--benchmark-csv", "[--benchmark-csv FILE]", OptionValue::REQUIRED, ApplyBenchmarkCsv},
+    {"--watch", "[--watch]", OptionValue::NONE, [](CommandLineOptions& o, const char*) { o.watch = true; return true; }},
     {"--help", "[--help]", OptionValue::NONE, [](CommandLineOptions& o, const char*) { o.help = true; return true; }},
 };
 

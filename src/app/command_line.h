@@ -16,6 +16,8 @@ struct CommandLineOptions {
     double benchmarkSeconds = BENCHMARK_DEFAULT_SECONDS;
     // Where every frame's time goes as CSV; empty for none.
     std::string benchmarkCsvPath;
+    // Content files reloaded while the program runs.
+    bool watch = false;
 };
 
 // The options of this run; set by ReadCommandLine before WinMain.

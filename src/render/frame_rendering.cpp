@@ -6,6 +6,7 @@
 #include "device/device_globals.h"
 #include "render/content_objects.h"
 #include "render/heads_up_text.h"
+#include "render/live_content.h"
 #include "scene/room_geometry.h"
 #include "scene/scene_state.h"
 
@@ -119,6 +120,7 @@ void RenderFrame() {
         }
     }
     RenderText();
+    RenderLiveContentErrors();
 
     g_pDevice->EndScene();
     g_pDevice->Present(nullptr, nullptr, nullptr, nullptr);

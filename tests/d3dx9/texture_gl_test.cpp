@@ -3,6 +3,7 @@
 #include "headless_device.h"
 
 #include <d3dx9.h>
+#include <d3dx9_deferred.h>
 
 #include <turbojpeg.h>
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,6 +71,22 @@ protected:
             EXPECT_EQ(texture, nullptr) << path;
         }
         return Ref<IDirect3DTexture9>(FAILED(hr) ? nullptr : texture);
+    }
+
+    // The same through the two halves: decoding without the device, then creating on it.
+    Ref<IDirect3DTexture9> LoadInTwoHalves(const std::string& path, HRESULT& hr) {
+        ID3DXBuffer* decoded = reinterpret_cast<ID3DXBuffer*>(std::uintptr_t{0x1});
+        D3DCAPS9 caps{};
+        EXPECT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
+        hr = vellmora::d3dx::DecodeTextureFromFileA(path.c_str(), &caps, &decoded);
+        if (FAILED(hr)) {
+            EXPECT_EQ(decoded, nullptr) << path;
+            return Ref<IDirect3DTexture9>(nullptr);
+        }
+        const Ref<ID3DXBuffer> owned(decoded);
+        IDirect3DTexture9* texture = nullptr;
+        hr = vellmora::d3dx::CreateTextureFromDecoded(device_.get(), decoded, &texture);
+        return Ref<IDirect3DTexture9>(texture);
     }
 
     // Level texel at (x, y), read through LockRect.
@@ -181,7 +199,75 @@ TEST_F(TextureFiles, BadFilesFailAndLeaveTheOutputNull) {
         const auto texture = Load(c.path, hr);
         EXPECT_EQ(hr, c.expected) << c.name;
         EXPECT_FALSE(texture) << c.name;
+        const auto halves = LoadInTwoHalves(c.path, hr);
+        EXPECT_EQ(hr, c.expected) << c.name << " in two halves";
+        EXPECT_FALSE(halves) << c.name << " in two halves";
     }
+}
+
+// A level's rows as bytes, without the pitch's padding.
+std::vector<unsigned char> LevelBytes(IDirect3DTexture9* texture, UINT level) {
+    D3DSURFACE_DESC desc{};
+    EXPECT_EQ(texture->GetLevelDesc(level, &desc), D3D_OK);
+    const size_t rowBytes = size_t(desc.Width) * (desc.Format == D3DFMT_L8 ? 1 : 4);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<unsigned char> bytes;
+    for (UINT y = 0; y < desc.Height; ++y) {
+        const auto* row = static_cast<const unsigned char*>(locked.pBits) + size_t(y) * locked.Pitch;
+        bytes.insert(bytes.end(), row, row + rowBytes);
+    }
+    texture->UnlockRect(level);
+    return bytes;
+}
+
+TEST_F(TextureFiles, TwoHalvesMakeTheSameTextureAsOneCall) {
+    for (const int subsampling : {TJSAMP_420, TJSAMP_GRAY}) {
+        SCOPED_TRACE(subsampling == TJSAMP_GRAY ? "greyscale" : "colour");
+        const std::string path = Write("halves.jpg", EncodeQuadrants(48, 20, subsampling));
+        HRESULT hr = E_FAIL;
+        const auto whole = Load(path, hr);
+        ASSERT_EQ(hr, D3D_OK);
+        const auto halves = LoadInTwoHalves(path, hr);
+        ASSERT_EQ(hr, D3D_OK);
+        ASSERT_EQ(halves->GetLevelCount(), whole->GetLevelCount());
+        for (UINT level = 0; level < whole->GetLevelCount(); ++level) {
+            D3DSURFACE_DESC a{}, b{};
+            ASSERT_EQ(whole->GetLevelDesc(level, &a), D3D_OK);
+            ASSERT_EQ(halves->GetLevelDesc(level, &b), D3D_OK);
+            ASSERT_EQ(b.Width, a.Width);
+            ASSERT_EQ(b.Height, a.Height);
+            EXPECT_EQ(b.Format, a.Format);
+            EXPECT_EQ(b.Pool, a.Pool);
+            EXPECT_EQ(LevelBytes(halves.get(), level), LevelBytes(whole.get(), level)) << "level " << level;
+        }
+    }
+}
+
+TEST_F(TextureFiles, OnlyADecodedBufferMakesATexture) {
+    ID3DXBuffer* decoded = nullptr;
+    D3DCAPS9 caps{};
+    ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
+    ASSERT_EQ(vellmora::d3dx::DecodeTextureFromFileA(Write("cut.jpg", EncodeQuadrants(16, 16)).c_str(), &caps, &decoded),
+              D3D_OK);
+    const Ref<ID3DXBuffer> good(decoded);
+    ID3DXBuffer* raw = nullptr;
+    // The same bytes but the last texel: a buffer cut short.
+    ASSERT_EQ(D3DXCreateBuffer(good->GetBufferSize() - 4, &raw), D3D_OK);
+    const Ref<ID3DXBuffer> cut(raw);
+    std::memcpy(cut->GetBufferPointer(), good->GetBufferPointer(), cut->GetBufferSize());
+    ASSERT_EQ(D3DXCreateBuffer(good->GetBufferSize(), &raw), D3D_OK);
+    const Ref<ID3DXBuffer> zeros(raw);
+    for (ID3DXBuffer* buffer : {cut.get(), zeros.get()}) {
+        IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(std::uintptr_t{0x1});
+        EXPECT_EQ(vellmora::d3dx::CreateTextureFromDecoded(device_.get(), buffer, &texture), D3DERR_INVALIDCALL);
+        EXPECT_EQ(texture, nullptr);
+    }
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(vellmora::d3dx::CreateTextureFromDecoded(nullptr, good.get(), &texture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vellmora::d3dx::CreateTextureFromDecoded(device_.get(), nullptr, &texture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vellmora::d3dx::DecodeTextureFromFileA(nullptr, &caps, &decoded), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vellmora::d3dx::DecodeTextureFromFileA("cut.jpg", nullptr, &decoded), D3DERR_INVALIDCALL);
 }
 
 TEST_F(TextureFiles, InvalidArguments) {

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,12 +267,16 @@ TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
         EXPECT_EQ(DarkerPixels(hidden_, stillWithoutSpheres, UNDER_TEXT, 1), 0);
         EXPECT_GT(DarkerPixels(stillWithoutSpheres, hidden_, UNDER_TEXT, 1), 0);
         EXPECT_LT(twoSpheres.size(), spheres.size());
-        // Where a sphere matches the lit wall behind it exactly, L changes nothing; with less
-        // light on the wall a few such pixels show up under 2.0, so not every one need match.
-        std::vector<int> kept;
-        std::set_intersection(spheres.begin(), spheres.end(), twoSpheres.begin(), twoSpheres.end(),
-                              std::back_inserter(kept));
-        EXPECT_GE(kept.size() * 10, twoSpheres.size() * 9) << "the two spheres left lie where spheres were";
+        // A sphere drawn over a wall lit to its own colour is invisible to L under 3.0 and shows
+        // under 2.0, where the wall is darker; it still has the colour the 3.0 frame had there.
+        // Only a sphere that hid one of the two under 3.0 may leave a few pixels unexplained.
+        std::size_t inPlace = 0;
+        for (int at : twoSpheres) {
+            const auto i = static_cast<std::size_t>(at) * 3;
+            const bool wasSphere = std::binary_search(spheres.begin(), spheres.end(), at);
+            inPlace += (wasSphere || std::memcmp(&sm20.rgb[i], &still.rgb[i], 3) == 0) ? 1 : 0;
+        }
+        EXPECT_GE(inPlace * 10, twoSpheres.size() * 9) << "the two spheres left lie where spheres were";
 
         SCOPED_TRACE("M, on the 2.0 effect, switches the technique line; both techniques draw the same room");
         const Screenshot multiPass = After("m");
@@ -486,17 +489,17 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenContent{"Content/Textures/brick_color_map.jpg", nullptr,
                                   "Failed to load texture: brick_color_map.jpg."},
                     BrokenContent{"Content/Textures/stone_color_map.jpg", "not a jpeg at all",
-                                  "Failed to load texture: stone_color_map.jpg."}));
+                                  "Failed to load texture: stone_color_map.jpg."},
+                    // The HLSL front end crashes on this; the compiler process takes the blow.
+                    BrokenContent{"Content/Shaders/ambient.fx",
+                                  "struct I {};\nfloat4 VS(I) : POSITION { return 0; }\n"
+                                  "float4 PS() : COLOR { return 1; }\n"
+                                  "technique T { pass P { VertexShader = compile vs_2_0 VS(); "
+                                  "PixelShader = compile ps_2_0 PS(); } }\n",
+                                  "Content/Shaders/ambient.fx(4,39): error: the HLSL compiler crashed (signal 11, "
+                                  "Segmentation fault)"},
+                    BrokenContent{"Content/Shaders/ambient.fx", "#include \"ambient.fx\"\n#include \"ambient.fx\"\n",
+                                  "Content/Shaders/ambient.fx(1,1): error: #include nested more than 32 deep"}));
 
 }  // namespace
 }  // namespace vellmora::e2e
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--demo=", 7) == 0) {
-            vellmora::e2e::SetDemoPath(argv[i] + 7);
-        }
-    }
-    return RUN_ALL_TESTS();
-}

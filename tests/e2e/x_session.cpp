@@ -92,7 +92,13 @@ std::string SourceDir() {
     return dir != nullptr ? dir : ".";
 }
 
-Demo::Demo(const std::string& workingDir, const std::vector<std::pair<std::string, std::string>>& environment) {
+Demo::Demo(const std::string& workingDir, const std::vector<std::pair<std::string, std::string>>& environment,
+           const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(DemoPath().c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     char path[] = "/tmp/vellmora-e2e-stderr-XXXXXX";
     const int fd = mkstemp(path);
     stderrPath_ = path;
@@ -109,7 +115,7 @@ Demo::Demo(const std::string& workingDir, const std::vector<std::pair<std::strin
             }
         }
         dup2(fd, STDERR_FILENO);
-        execl(DemoPath().c_str(), DemoPath().c_str(), static_cast<char*>(nullptr));
+        execv(DemoPath().c_str(), argv.data());
         _exit(127);
     }
     close(fd);

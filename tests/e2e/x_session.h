@@ -20,10 +20,12 @@ std::string SourceDir();
 
 class Demo {
 public:
-    // Starts the demo with workingDir as its working directory; stderr goes to a file. Each
-    // (name, value) of environment is set for it, or removed when the value is empty.
+    // Starts the demo with workingDir as its working directory and the arguments on its command
+    // line; stderr goes to a file. Each (name, value) of environment is set for it, or removed
+    // when the value is empty.
     explicit Demo(const std::string& workingDir,
-                  const std::vector<std::pair<std::string, std::string>>& environment = {});
+                  const std::vector<std::pair<std::string, std::string>>& environment = {},
+                  const std::vector<std::string>& arguments = {});
     ~Demo();
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
@@ -32,6 +34,7 @@ public:
     std::optional<int> WaitForExit(int seconds);
     bool Running();
     std::string Stderr() const;
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -1,18 +1,21 @@
 // Effects compiled from files and drawn on a headless device; results are read back as pixels.
 #include <d3d9_frame_statistics.h>
 #include <d3dx9.h>
+#include <d3dx9_deferred.h>
 
 #include <gtest/gtest.h>
 
 #include "d3d9_test_support.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -139,7 +142,7 @@ TEST_F(EffectOnDevice, CompileErrorsNameTheFileAndLine) {
 
 TEST_F(EffectOnDevice, CrashOfTheHlslFrontEndComesBackAsCompilerText) {
     ID3DXBuffer* errors = nullptr;
-    const std::string path = DataPath("hostile/crash_empty_struct.fx");
+    const std::string path = DataPath("hostile/front_end_crashes/empty_struct.fx");
     EXPECT_EQ(D3DXCreateEffectFromFileA(device_, path.c_str(), nullptr, nullptr, kCompileFlags, nullptr, &effect_,
                                         &errors),
               D3DXERR_INVALIDDATA);
@@ -515,6 +518,54 @@ TEST_F(EffectOnDevice, EndWithoutBeginSucceeds) {
 }
 
 // Serves every #include from memory and counts what it opened and closed.
+// The device-free half on a thread of its own, the device half here: the same effect, and the
+// same compiler text as the one call gives.
+TEST_F(EffectOnDevice, TwoHalvesMakeTheSameEffectAndTheSameErrors) {
+    const auto compileElsewhere = [](const std::string& path, ID3DXBuffer*& compiled, ID3DXBuffer*& errors) {
+        HRESULT hr = E_FAIL;
+        std::thread([&] {
+            hr = vellmora::d3dx::CompileEffectFromFileA(path.c_str(), nullptr, nullptr, kCompileFlags, &compiled, &errors);
+        }).join();
+        return hr;
+    };
+    ID3DXBuffer* compiled = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    ASSERT_EQ(compileElsewhere(DataPath("values.fx"), compiled, errors), D3D_OK);
+    EXPECT_EQ(errors, nullptr);
+    ASSERT_NE(compiled, nullptr);
+    ASSERT_EQ(vellmora::d3dx::CreateEffectFromCompiled(device_, compiled, &effect_, &errors), D3D_OK);
+    ExpectColour(Draw("InitialValue"), {0.25f, 0.5f, 0.75f});
+    // One compiled effect makes one effect.
+    ID3DXEffect* second = nullptr;
+    EXPECT_EQ(vellmora::d3dx::CreateEffectFromCompiled(device_, compiled, &second, &errors), D3DERR_INVALIDCALL);
+    EXPECT_EQ(second, nullptr);
+    compiled->Release();
+
+    for (const char* file : {"syntax_error.fx", "undeclared.fx", "fx_syntax_error.fx"}) {
+        ID3DXBuffer* whole = nullptr;
+        ID3DXEffect* none = nullptr;
+        const HRESULT expected = D3DXCreateEffectFromFileA(device_, DataPath(file).c_str(), nullptr, nullptr,
+                                                           kCompileFlags, nullptr, &none, &whole);
+        ASSERT_NE(whole, nullptr) << file;
+        compiled = reinterpret_cast<ID3DXBuffer*>(std::uintptr_t{0x1});
+        EXPECT_EQ(compileElsewhere(DataPath(file), compiled, errors), expected) << file;
+        EXPECT_EQ(compiled, nullptr) << file;
+        ASSERT_NE(errors, nullptr) << file;
+        EXPECT_EQ(BufferText(errors), BufferText(whole)) << file;
+        errors->Release();
+        whole->Release();
+    }
+    EXPECT_EQ(compileElsewhere(DataPath("absent.fx"), compiled, errors), D3DERR_NOTFOUND);
+    EXPECT_EQ(errors, nullptr);
+
+    // A buffer of any other kind is refused.
+    ASSERT_EQ(D3DXCreateBuffer(64, &errors), D3D_OK);
+    ID3DXEffect* foreign = nullptr;
+    EXPECT_EQ(vellmora::d3dx::CreateEffectFromCompiled(device_, errors, &foreign, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(foreign, nullptr);
+    errors->Release();
+}
+
 class MemoryInclude final : public ID3DXInclude {
 public:
     HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR fileName, LPCVOID, LPCVOID* data, UINT* bytes) override {

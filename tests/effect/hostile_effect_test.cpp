@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,29 +48,62 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HostileEffect,
     testing::Values(
         // The front end dies on these; the crash is blamed on the shader call it was compiling.
-        HostileCase{"crash_matrix_cast.fx", "(3,39): error: ", "the HLSL compiler crashed (signal "},
-        HostileCase{"crash_empty_struct.fx", "(4,39): error: ", "the HLSL compiler crashed (signal "},
+        HostileCase{"front_end_crashes/matrix_cast.fx", "(3,39): error: ", "the HLSL compiler crashed (signal "},
+        HostileCase{"front_end_crashes/empty_struct.fx", "(4,39): error: ", "the HLSL compiler crashed (signal "},
         HostileCase{"includes_itself_twice.fx", "(1,1): error: ", "#include nested more than 32 deep"},
         HostileCase{"many_includes.fx", "(257,1): error: ", "more than 256 files included"},
         HostileCase{"line_negative.fx", "(2,1): error: ", "line number"},
         HostileCase{"line_absurd.fx", "(3,1): error: ", "line number"}),
     [](const testing::TestParamInfo<HostileCase>& info) {
         std::string name = info.param.file;
-        return name.substr(0, name.find('.'));
+        name = name.substr(0, name.find('.'));
+        std::replace(name.begin(), name.end(), '/', '_');
+        return name;
     });
 
-TEST(CompilerProcess, RunawayCompilationIsStoppedAtTheTimeLimit) {
-    CompilerLimits limits;
-    limits.time = std::chrono::milliseconds(1500);
-    limits.memoryMegabytes = 16384;
-    const Outcome outcome = Compile(HostilePath("unroll_runaway.fx"), limits);
-    EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
-    EXPECT_NE(outcome.text.find("unroll_runaway.fx(8,"), std::string::npos) << outcome.text;
-    EXPECT_NE(outcome.text.find("error: compilation timed out after 1.5 s"), std::string::npos) << outcome.text;
+// Every input known to crash the HLSL front end (found by hand or by the effect fuzz target):
+// the compiler process dies of the signal, and the caller gets text naming the file.
+TEST(CompilerProcess, EveryKnownFrontEndCrashComesBackAsCompilerText) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(HostilePath("front_end_crashes"))) {
+        ++files;
+        const std::string path = entry.path().string();
+        const Outcome outcome = Compile(path);
+        EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA) << path;
+        EXPECT_EQ(outcome.text.rfind(path + "(", 0), 0u) << outcome.text;
+        EXPECT_NE(outcome.text.find("): error: the HLSL compiler crashed (signal 11, Segmentation fault)"),
+                  std::string::npos)
+            << outcome.text;
+    }
+    EXPECT_GE(files, 4);
+}
+
+TEST(CompilerProcess, RunawayCompilationIsStoppedAtEitherTimeLimit) {
+    struct Case {
+        std::uint32_t processorSeconds;
+        std::chrono::milliseconds time;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, std::chrono::minutes(10), "error: compilation timed out after 1 s of processor time"},
+        {0, std::chrono::milliseconds(1500), "error: compilation timed out after 1.5 s"},
+    };
+    for (const Case& c : cases) {
+        CompilerLimits limits;
+        limits.processorSeconds = c.processorSeconds;
+        limits.time = c.time;
+        limits.memoryMegabytes = 16384;
+        const Outcome outcome = Compile(HostilePath("unroll_runaway.fx"), limits);
+        EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
+        // Blamed on the pixel shader's compile statement.
+        EXPECT_NE(outcome.text.find("unroll_runaway.fx(8,73): " + std::string(c.expected)), std::string::npos)
+            << outcome.text;
+    }
 }
 
 TEST(CompilerProcess, RunawayMemoryIsStoppedAtTheMemoryLimit) {
     CompilerLimits limits;
+    limits.processorSeconds = 0;
     limits.time = std::chrono::minutes(10);
     limits.memoryMegabytes = 200;
     const Outcome outcome = Compile(HostilePath("macro_bomb.fx"), limits);

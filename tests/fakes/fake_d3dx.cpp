@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <d3dx9_deferred.h>
+
 #include "fake_d3d9.h"
 
 namespace vellmora::fakes {
@@ -151,4 +153,42 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
         }
     }
     return hr;
+}
+
+// Loading in two halves serves only live content, which is tested on the real platform; against
+// the fakes these are recorded and refused.
+namespace {
+
+template <class Object>
+HRESULT RefuseHalf(const char* function, std::initializer_list<Object**> outputs) {
+    for (Object** output : outputs) {
+        if (output != nullptr) {
+            *output = nullptr;
+        }
+    }
+    const HRESULT hr = RecordD3DCall(function, function, {});
+    return FAILED(hr) ? hr : E_NOTIMPL;
+}
+
+}  // namespace
+
+HRESULT vellmora::d3dx::DecodeTextureFromFileA(LPCSTR, const D3DCAPS9*, ID3DXBuffer** decoded) {
+    return RefuseHalf<ID3DXBuffer>("DecodeTextureFromFileA", {decoded});
+}
+
+HRESULT vellmora::d3dx::CreateTextureFromDecoded(IDirect3DDevice9*, ID3DXBuffer*, IDirect3DTexture9** texture) {
+    return RefuseHalf<IDirect3DTexture9>("CreateTextureFromDecoded", {texture});
+}
+
+HRESULT vellmora::d3dx::CompileEffectFromFileA(LPCSTR, const D3DXMACRO*, ID3DXInclude*, DWORD, ID3DXBuffer** compiled,
+                                               ID3DXBuffer** compilationErrors) {
+    return RefuseHalf<ID3DXBuffer>("CompileEffectFromFileA", {compiled, compilationErrors});
+}
+
+HRESULT vellmora::d3dx::CreateEffectFromCompiled(IDirect3DDevice9*, ID3DXBuffer*, ID3DXEffect** effect,
+                                                 ID3DXBuffer** compilationErrors) {
+    if (compilationErrors != nullptr) {
+        *compilationErrors = nullptr;
+    }
+    return RefuseHalf<ID3DXEffect>("CreateEffectFromCompiled", {effect});
 }

@@ -7,9 +7,10 @@
 
 namespace vellmora::d3dx::effect {
 
-std::string EncodeRequest(const EffectRequest& request, std::uint32_t memoryLimitMegabytes) {
+std::string EncodeRequest(const EffectRequest& request, const SelfLimits& limits) {
     WireWriter w;
-    w.U32(memoryLimitMegabytes);
+    w.U32(limits.memoryMegabytes);
+    w.U32(limits.processorSeconds);
     w.Text(request.path);
     w.Text(request.text);
     w.U32(static_cast<std::uint32_t>(request.macros.size()));
@@ -20,9 +21,10 @@ std::string EncodeRequest(const EffectRequest& request, std::uint32_t memoryLimi
     return w.Frame(FrameKind::Request);
 }
 
-bool DecodeRequest(std::string_view payload, EffectRequest& request, std::uint32_t& memoryLimitMegabytes) {
+bool DecodeRequest(std::string_view payload, EffectRequest& request, SelfLimits& limits) {
     WireReader r(payload);
-    memoryLimitMegabytes = r.U32();
+    limits.memoryMegabytes = r.U32();
+    limits.processorSeconds = r.U32();
     request.path = r.Text();
     request.text = r.Text();
     const std::uint32_t macros = r.U32();
@@ -34,36 +36,41 @@ bool DecodeRequest(std::string_view payload, EffectRequest& request, std::uint32
     return r.AtEnd();
 }
 
-std::string EncodeIncludeQuery(const IncludeQuery& query) {
+namespace {
+
+// Include queries and answers are both a flag and two texts.
+std::string EncodeFlagAndTexts(FrameKind kind, bool flag, std::string_view first, std::string_view second) {
     WireWriter w;
-    w.U32(query.system ? 1 : 0);
-    w.Text(query.name);
-    w.Text(query.includer);
-    return w.Frame(FrameKind::IncludeRequest);
+    w.U32(flag ? 1 : 0);
+    w.Text(first);
+    w.Text(second);
+    return w.Frame(kind);
+}
+
+bool DecodeFlagAndTexts(std::string_view payload, bool& flag, std::string& first, std::string& second) {
+    WireReader r(payload);
+    flag = r.U32() != 0;
+    first = r.Text();
+    second = r.Text();
+    return r.AtEnd();
+}
+
+}  // namespace
+
+std::string EncodeIncludeQuery(const IncludeQuery& query) {
+    return EncodeFlagAndTexts(FrameKind::IncludeRequest, query.system, query.name, query.includer);
 }
 
 bool DecodeIncludeQuery(std::string_view payload, IncludeQuery& query) {
-    WireReader r(payload);
-    query.system = r.U32() != 0;
-    query.name = r.Text();
-    query.includer = r.Text();
-    return r.AtEnd();
+    return DecodeFlagAndTexts(payload, query.system, query.name, query.includer);
 }
 
 std::string EncodeIncludeAnswer(const IncludeAnswer& answer) {
-    WireWriter w;
-    w.U32(answer.found ? 1 : 0);
-    w.Text(answer.resolvedName);
-    w.Text(answer.contents);
-    return w.Frame(FrameKind::IncludeReply);
+    return EncodeFlagAndTexts(FrameKind::IncludeReply, answer.found, answer.resolvedName, answer.contents);
 }
 
 bool DecodeIncludeAnswer(std::string_view payload, IncludeAnswer& answer) {
-    WireReader r(payload);
-    answer.found = r.U32() != 0;
-    answer.resolvedName = r.Text();
-    answer.contents = r.Text();
-    return r.AtEnd();
+    return DecodeFlagAndTexts(payload, answer.found, answer.resolvedName, answer.contents);
 }
 
 std::string EncodeCompiling(const Diagnostic& where) {

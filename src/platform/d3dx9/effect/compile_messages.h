@@ -24,14 +24,20 @@ struct IncludeAnswer {
     std::string contents;
 };
 
+// What the compiler process imposes on itself once it has its request (0: no limit).
+struct SelfLimits {
+    std::uint32_t memoryMegabytes = 0;
+    std::uint32_t processorSeconds = 0;
+};
+
 struct JobOutcome {
     bool ok = false;
     EffectJobResult result;
     std::vector<Diagnostic> errors;
 };
 
-std::string EncodeRequest(const EffectRequest& request, std::uint32_t memoryLimitMegabytes);
-bool DecodeRequest(std::string_view payload, EffectRequest& request, std::uint32_t& memoryLimitMegabytes);
+std::string EncodeRequest(const EffectRequest& request, const SelfLimits& limits);
+bool DecodeRequest(std::string_view payload, EffectRequest& request, SelfLimits& limits);
 
 std::string EncodeIncludeQuery(const IncludeQuery& query);
 bool DecodeIncludeQuery(std::string_view payload, IncludeQuery& query);

@@ -127,7 +127,7 @@ public:
                                 static_cast<suseconds_t>(limits_.time.count() % 1000 * 1000)};
         setsockopt(ours.Get(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
         deadline_ = Clock::now() + limits_.time;
-        SendFrame(ours.Get(), EncodeRequest(request_, limits_.memoryMegabytes));
+        SendFrame(ours.Get(), EncodeRequest(request_, {limits_.memoryMegabytes, limits_.processorSeconds}));
         JobOutcome outcome;
         switch (Converse(ours.Get(), child, outcome)) {
             case End::Result:
@@ -207,7 +207,10 @@ private:
         return true;
     }
 
-    static std::string DeathMessage(int status) {
+    std::string DeathMessage(int status) const {
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+            return "compilation timed out after " + std::to_string(limits_.processorSeconds) + " s of processor time";
+        }
         if (WIFSIGNALED(status)) {
             const int signal = WTERMSIG(status);
             const char* name = sigdescr_np(signal);
@@ -220,7 +223,9 @@ private:
 
     static std::string Seconds(std::chrono::milliseconds time) {
         const auto tenths = (time.count() + 50) / 100;
-        return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " s";
+        std::string text = std::to_string(tenths / 10);
+        if (tenths % 10 != 0) text.append(1, '.').append(std::to_string(tenths % 10));
+        return text.append(" s");
     }
 
     bool Fail(std::string message) {
@@ -243,13 +248,8 @@ private:
 std::string FindCompilerExecutable() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path folder = self.parent_path();
-        for (const std::filesystem::path& candidate :
-             {folder / kExecutableName, folder / VELLMORA_EFFECT_COMPILER_FROM_BINDIR / kExecutableName}) {
-            if (IsExecutable(candidate)) return candidate.lexically_normal().string();
-        }
-    }
+    const std::filesystem::path besideUs = self.parent_path() / kExecutableName;
+    if (!error && IsExecutable(besideUs)) return besideUs.string();
     return IsExecutable(VELLMORA_EFFECT_COMPILER_BUILD_PATH) ? VELLMORA_EFFECT_COMPILER_BUILD_PATH : std::string();
 }
 

@@ -12,13 +12,16 @@
 
 namespace vellmora::d3dx::effect {
 
+// Processor time is what a runaway compilation exhausts, however busy the machine; the time
+// on the clock is a backstop for a compiler that stops without using the processor.
 struct CompilerLimits {
-    std::chrono::milliseconds time{10000};
-    std::uint32_t memoryMegabytes = 1024;
+    std::uint32_t processorSeconds = 3;
+    std::chrono::milliseconds time{15000};
+    std::uint32_t memoryMegabytes = 256;
 };
 
-// The compiler executable: next to the running program, in the install tree's libexec folder,
-// or where the build put it; empty when none exists.
+// The compiler executable: next to the running program (where it is installed) or where the
+// build put it; empty when neither exists.
 std::string FindCompilerExecutable();
 
 // includes serves the process's #include requests from this process. A failure of the process

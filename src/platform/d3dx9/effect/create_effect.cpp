@@ -1,14 +1,19 @@
 // D3DXCreateEffectFromFileA: compile the file (effect_artefact.cpp, with the HLSL work in a
 // compiler process), then link each pass's shaders on the device and wrap them in an Effect.
+// The same two steps also as the public halves of d3dx9_deferred.h.
 #include "effect.h"
 #include "effect_build.h"
 
 #include <api_guard.h>
+#include <com_object.h>
 #include <d3d9_gl_interop.h>
 #include <d3dx9.h>
+#include <d3dx9_deferred.h>
 #include <gl_program.h>
 
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -86,6 +91,42 @@ HRESULT ReturnErrors(const std::vector<Diagnostic>& errors, ID3DXBuffer** compil
     return D3DXERR_INVALIDDATA;
 }
 
+MacroList MacrosOf(const D3DXMACRO* defines) {
+    MacroList macros;
+    for (const D3DXMACRO* m = defines; m != nullptr && m->Name != nullptr; ++m) {
+        macros.emplace_back(m->Name, m->Definition != nullptr ? m->Definition : "");
+    }
+    return macros;
+}
+
+// A failure of the build turned into the HRESULT with its diagnostics, and any exception into
+// an error code: nothing crosses the API.
+template <class Build>
+HRESULT GuardedBuild(const char* function, ID3DXBuffer** compilationErrors, Build build) noexcept {
+    return vellmora::Guarded(function, [&]() -> HRESULT {
+        std::vector<Diagnostic> errors;
+        const HRESULT hr = build(errors);
+        if (FAILED(hr) && !errors.empty()) return ReturnErrors(errors, compilationErrors);
+        return hr;
+    });
+}
+
+// The compiled effect handed out by CompileEffectFromFileA: the artefact behind the buffer
+// interface, so that the caller holds and releases it as any D3DX result. Used up by the
+// effect made from it.
+class CompiledEffectBuffer final : public ComObject<ID3DXBuffer> {
+public:
+    explicit CompiledEffectBuffer(EffectArtefact artefact) : artefact_(std::move(artefact)) {}
+    LPVOID GetBufferPointer() override { return artefact_ ? &*artefact_ : nullptr; }
+    DWORD GetBufferSize() override { return artefact_ ? sizeof(EffectArtefact) : 0; }
+
+    // The artefact, once; empty afterwards.
+    std::optional<EffectArtefact> Take() { return std::exchange(artefact_, std::nullopt); }
+
+private:
+    std::optional<EffectArtefact> artefact_;
+};
+
 }  // namespace
 
 HRESULT CreateEffectFromArtefact(IDirect3DDevice9* device, EffectArtefact artefact, ID3DXEffect** effect,
@@ -108,16 +149,41 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
     if (compilationErrors != nullptr) *compilationErrors = nullptr;
     if (device == nullptr || srcFile == nullptr || effect == nullptr)
         return vellmora::Refuse("D3DXCreateEffectFromFileA", "no device, no file name or no place for the effect");
-    return vellmora::Guarded("D3DXCreateEffectFromFileA", [&]() -> HRESULT {
-        MacroList macros;
-        for (const D3DXMACRO* m = defines; m != nullptr && m->Name != nullptr; ++m) {
-            macros.emplace_back(m->Name, m->Definition != nullptr ? m->Definition : "");
-        }
-        std::vector<Diagnostic> errors;
+    return GuardedBuild("D3DXCreateEffectFromFileA", compilationErrors, [&](std::vector<Diagnostic>& errors) {
         EffectArtefact artefact;
-        HRESULT hr = CompileEffectFile(srcFile, macros, include, CompilerLimits{}, artefact, errors);
+        HRESULT hr = CompileEffectFile(srcFile, MacrosOf(defines), include, CompilerLimits{}, artefact, errors);
         if (SUCCEEDED(hr)) hr = CreateEffectFromArtefact(device, std::move(artefact), effect, errors);
-        if (FAILED(hr) && !errors.empty()) return ReturnErrors(errors, compilationErrors);
         return hr;
+    });
+}
+
+HRESULT vellmora::d3dx::CompileEffectFromFileA(LPCSTR srcFile, const D3DXMACRO* defines, ID3DXInclude* include,
+                                               DWORD /*flags*/, ID3DXBuffer** compiled,
+                                               ID3DXBuffer** compilationErrors) {
+    using namespace vellmora::d3dx::effect;
+    if (compiled != nullptr) *compiled = nullptr;
+    if (compilationErrors != nullptr) *compilationErrors = nullptr;
+    if (srcFile == nullptr || compiled == nullptr)
+        return vellmora::Refuse("CompileEffectFromFileA", "no file name or no place for the compiled effect");
+    return GuardedBuild("CompileEffectFromFileA", compilationErrors, [&](std::vector<Diagnostic>& errors) {
+        EffectArtefact artefact;
+        const HRESULT hr = CompileEffectFile(srcFile, MacrosOf(defines), include, CompilerLimits{}, artefact, errors);
+        if (SUCCEEDED(hr)) *compiled = new CompiledEffectBuffer(std::move(artefact));
+        return hr;
+    });
+}
+
+HRESULT vellmora::d3dx::CreateEffectFromCompiled(IDirect3DDevice9* device, ID3DXBuffer* compiled,
+                                                 ID3DXEffect** effect, ID3DXBuffer** compilationErrors) {
+    using namespace vellmora::d3dx::effect;
+    if (effect != nullptr) *effect = nullptr;
+    if (compilationErrors != nullptr) *compilationErrors = nullptr;
+    auto* buffer = dynamic_cast<CompiledEffectBuffer*>(compiled);
+    if (device == nullptr || buffer == nullptr || effect == nullptr)
+        return vellmora::Refuse("CreateEffectFromCompiled", "no device, no compiled effect or no place for the effect");
+    std::optional<EffectArtefact> artefact = buffer->Take();
+    if (!artefact) return vellmora::Refuse("CreateEffectFromCompiled", "the compiled effect was used already");
+    return GuardedBuild("CreateEffectFromCompiled", compilationErrors, [&](std::vector<Diagnostic>& errors) {
+        return CreateEffectFromArtefact(device, std::move(*artefact), effect, errors);
     });
 }

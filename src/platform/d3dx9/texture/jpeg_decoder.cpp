@@ -31,8 +31,9 @@ void OnMessage(j_common_ptr cinfo, int level) {
 
 void Silent(j_common_ptr) {}
 
-// One decompressor over one file's bytes. Every call into libjpeg happens in a function that
-// set the jump point and owns no object with a destructor past it.
+// One decompressor over one file's bytes. An error in libjpeg jumps back to the guard that
+// called into it; the work below a guard is in functions of their own, so no local variable
+// of the guard's frame is live across the jump.
 class JpegReader {
 public:
     explicit JpegReader(std::span<const unsigned char> data) : data_(data) {
@@ -50,12 +51,7 @@ public:
     bool ReadHeader() {
         if (data_.empty()) return false;
         if (setjmp(errors_.jump) != 0) return false;
-        jpeg_create_decompress(&cinfo_);
-        created_ = true;
-        cinfo_.mem->max_memory_to_use = kMaxDecoderMemory;
-        jpeg_mem_src(&cinfo_, data_.data(), static_cast<unsigned long>(data_.size()));
-        jpeg_read_header(&cinfo_, TRUE);
-        return cinfo_.image_width > 0 && cinfo_.image_height > 0 && Plausible();
+        return ReadHeaderUnguarded();
     }
 
     JpegInfo Info() const {
@@ -64,6 +60,20 @@ public:
 
     bool Decode(UINT minWidth, UINT minHeight, Image& image) {
         if (setjmp(errors_.jump) != 0) return false;
+        return DecodeUnguarded(minWidth, minHeight, image);
+    }
+
+private:
+    [[gnu::noinline]] bool ReadHeaderUnguarded() {
+        jpeg_create_decompress(&cinfo_);
+        created_ = true;
+        cinfo_.mem->max_memory_to_use = kMaxDecoderMemory;
+        jpeg_mem_src(&cinfo_, data_.data(), static_cast<unsigned long>(data_.size()));
+        jpeg_read_header(&cinfo_, TRUE);
+        return cinfo_.image_width > 0 && cinfo_.image_height > 0 && Plausible();
+    }
+
+    [[gnu::noinline]] bool DecodeUnguarded(UINT minWidth, UINT minHeight, Image& image) {
         ChooseScale(minWidth, minHeight);
         cinfo_.out_color_space = Output(cinfo_.jpeg_color_space);
         cinfo_.dct_method = JDCT_ISLOW;
@@ -85,7 +95,6 @@ public:
         return true;
     }
 
-private:
     // Arithmetic coding can legitimately spend less than a bit per block; its size is bounded
     // by the decoder's memory limit and the caller's scaling instead.
     bool Plausible() const {

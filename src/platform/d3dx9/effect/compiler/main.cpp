@@ -60,26 +60,35 @@ private:
 
 class RemoteProgress final : public JobProgress {
 public:
-    explicit RemoteProgress(Channel& channel) : channel_(channel) {}
-    void Compiling(const Diagnostic& where) override { channel_.Send(EncodeCompiling(where)); }
+    RemoteProgress(Channel& channel, const std::string& path) : channel_(channel), where_{path, 1, 1, {}} {}
+    void Compiling(const Diagnostic& where) override {
+        where_ = where;
+        channel_.Send(EncodeCompiling(where));
+    }
+    // The shader call being compiled, or the start of the file before the first.
+    const Diagnostic& Where() const { return where_; }
 
 private:
     Channel& channel_;
+    Diagnostic where_;
 };
 
-void LimitResources(std::uint32_t memoryLimitMegabytes) {
+void LimitResources(const SelfLimits& limits) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    if (limits.processorSeconds != 0) {
+        // SIGXCPU at the limit, SIGKILL a second later should it be ignored.
+        const rlimit processor{limits.processorSeconds, limits.processorSeconds + 1};
+        setrlimit(RLIMIT_CPU, &processor);
+    }
 #if !defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer reserves terabytes of address space; its builds rely on the caller's
     // watch over resident memory instead.
-    if (memoryLimitMegabytes != 0) {
-        const rlim_t bytes = static_cast<rlim_t>(memoryLimitMegabytes) << 20;
+    if (limits.memoryMegabytes != 0) {
+        const rlim_t bytes = static_cast<rlim_t>(limits.memoryMegabytes) << 20;
         const rlimit memory{bytes, bytes};
         setrlimit(RLIMIT_AS, &memory);
     }
-#else
-    (void)memoryLimitMegabytes;
 #endif
 }
 
@@ -87,21 +96,23 @@ int Run() {
     Channel channel;
     std::string payload;
     EffectRequest request;
-    std::uint32_t memoryLimit = 0;
-    if (!channel.Receive(FrameKind::Request, payload) || !DecodeRequest(payload, request, memoryLimit)) {
+    SelfLimits limits;
+    if (!channel.Receive(FrameKind::Request, payload) || !DecodeRequest(payload, request, limits)) {
         std::fprintf(stderr, "vellmora-effect-compiler: no valid request on standard input\n");
         return 2;
     }
     payload = {};
-    LimitResources(memoryLimit);
+    LimitResources(limits);
     RemoteIncludes includes(channel);
-    RemoteProgress progress(channel);
+    RemoteProgress progress(channel, request.path);
     JobOutcome outcome;
     try {
         outcome.ok = RunEffectJob(request, includes, &progress, outcome.result, outcome.errors);
     } catch (const std::bad_alloc&) {
         outcome = {};
-        outcome.errors.push_back({request.path, 1, 1, "the effect compiler ran out of memory"});
+        Diagnostic d = progress.Where();
+        d.message = "the effect compiler ran out of memory (limit " + std::to_string(limits.memoryMegabytes) + " MB)";
+        outcome.errors.push_back(std::move(d));
     }
     return channel.Send(EncodeOutcome(outcome)) ? 0 : 2;
 }

@@ -1,0 +1,10 @@
+float4 colour;
+float4 VS(float3 p : POSITION) : POSITION { return float4(p, 1); }
+float4 PS() : COLOR0 { return colour; }
+technique T
+{
+    pass
+    {
+        ZEnable = maybe;
+    }
+}

@@ -1,0 +1,2 @@
+#include "includes_itself_twice.fx"
+#include "includes_itself_twice.fx"

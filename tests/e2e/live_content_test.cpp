@@ -1,0 +1,257 @@
+// Live content in the real window: started with --watch on a copy of Content/, the demo takes
+// an edited effect or colour map while it runs, keeps drawing with the last good version of a
+// broken one and shows the error at the bottom-left until the file is fixed. Without --watch
+// no notification descriptor is open.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "x_session.h"
+
+namespace vellmora::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int CLIENT_X = 480, CLIENT_Y = 270, CLIENT_W = 960, CLIENT_H = 540;
+const Area CLIENT{CLIENT_X, CLIENT_Y, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
+// Where the error text sits: the bottom-left of the client area, two lines and more.
+const Area ERROR_BAND{CLIENT_X, CLIENT_Y + CLIENT_H - 70, CLIENT_X + CLIENT_W / 2 + 200, CLIENT_Y + CLIENT_H};
+// The scene above the error text.
+const Area ABOVE_ERRORS{CLIENT_X, CLIENT_Y + 130, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H - 70};
+// A patch of the floor right of where error text reaches, seen from the default camera.
+const Area FLOOR{CLIENT_X + 560, CLIENT_Y + 420, CLIENT_X + 900, CLIENT_Y + 470};
+
+constexpr auto RELOAD_TIMEOUT = std::chrono::seconds(30);
+const char* const AMBIENT = "Content/Shaders/ambient.fx";
+const char* const STONE = "Content/Textures/stone_color_map.jpg";
+const char* const AMBIENT_COLOUR_LINE = "return ambientIntensity * ambientColor;";
+
+// The error text's orange-red (255, 90, 40) as it is inside its glyphs, where they cover the
+// scene entirely; the lit surfaces hardly ever come that close to it.
+int ErrorPixels(const Screenshot& shot, const Area& a) {
+    int n = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) {
+            const unsigned char* p = shot.At(x, y);
+            n += p[0] == 255 && std::abs(p[1] - 90) <= 3 && std::abs(p[2] - 40) <= 3 ? 1 : 0;
+        }
+    return n;
+}
+
+// Pixels in a light's own saturated colour (every channel near 0 or 255, not the text's
+// yellow): the spheres, which the ambient effect draws flat.
+int SpherePixels(const Screenshot& shot, const Area& a) {
+    int n = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) {
+            const unsigned char* p = shot.At(x, y);
+            bool saturated = true;
+            int on = 0;
+            for (int c = 0; c < 3; ++c) {
+                saturated = saturated && (p[c] < 12 || p[c] > 243);
+                on += p[c] > 243 ? 1 : 0;
+            }
+            const bool yellow = p[0] > 243 && p[1] > 243 && p[2] < 12;
+            n += saturated && on > 0 && !yellow ? 1 : 0;
+        }
+    return n;
+}
+
+int InotifyDescriptors(pid_t pid) {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code linkError;
+        count += fs::read_symlink(entry.path(), linkError).string() == "anon_inode:inotify" ? 1 : 0;
+    }
+    return count;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// As editors that save by rename do.
+void Save(const fs::path& path, const std::string& contents) {
+    const fs::path temporary = path.string() + ".saving";
+    std::ofstream(temporary, std::ios::binary | std::ios::trunc) << contents;
+    fs::rename(temporary, path);
+}
+
+class LiveContentWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vellmora-e2e-live-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::copy(fs::path(SourceDir()) / "Content", dir_ / "Content", fs::copy_options::recursive);
+        ambientSource_ = ReadFile(dir_ / AMBIENT);
+        ASSERT_NE(ambientSource_.find(AMBIENT_COLOUR_LINE), std::string::npos);
+    }
+    void TearDown() override {
+        demo_.reset();
+        for (int i = 0; i < 100 && !WindowsTitled("Vellmora Demo").empty(); ++i) {
+            Pause(100);
+        }
+        fs::remove_all(dir_);
+    }
+
+    void Launch(const std::vector<std::string>& arguments) {
+        demo_ = std::make_unique<Demo>(dir_.string(), std::vector<std::pair<std::string, std::string>>{}, arguments);
+        window_ = WaitForWindow("Vellmora Demo");
+        ASSERT_NE(window_, 0u) << demo_->Stderr();
+        WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
+        XDo("windowactivate --sync " + std::to_string(window_));
+        Pause(1500);
+    }
+    // The lights stop, so that pictures before and after a reload differ only by the reload.
+    void FreezeLights() {
+        ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " space"));
+        Pause(800);
+    }
+    // Screenshots until one satisfies the condition; that one, and the time it took.
+    Screenshot ShotWhen(const std::function<bool(const Screenshot&)>& condition, double& seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        Screenshot shot = TakeScreenshot();
+        while (!condition(shot) && std::chrono::steady_clock::now() - start < RELOAD_TIMEOUT) {
+            shot = TakeScreenshot();
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return shot;
+    }
+    std::string With(const std::string& colourLine) const {
+        std::string text = ambientSource_;
+        return text.replace(text.find(AMBIENT_COLOUR_LINE), std::strlen(AMBIENT_COLOUR_LINE), colourLine);
+    }
+
+    fs::path dir_;
+    std::string ambientSource_;
+    std::unique_ptr<Demo> demo_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(LiveContentWindowTest, OnlyWithWatchIsANotificationDescriptorOpen) {
+    const struct {
+        std::vector<std::string> arguments;
+        int descriptors;
+    } cases[] = {{{}, 0}, {{"--watch"}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "without --watch" : "with --watch");
+        Launch(c.arguments);
+        EXPECT_EQ(InotifyDescriptors(demo_->Pid()), c.descriptors);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneShowsItsErrorUntilFixed) {
+    Launch({"--watch"});
+    FreezeLights();
+    const Screenshot before = TakeScreenshot();
+    const int spheres = SpherePixels(before, CLIENT);
+    ASSERT_GT(spheres, 20);
+    const int errorsBefore = ErrorPixels(before, ERROR_BAND);
+
+    // Half the colour: no sphere pixel is saturated any more.
+    Save(dir_ / AMBIENT, With("return ambientIntensity * ambientColor * float4(0.5f, 0.5f, 0.5f, 1.0f);"));
+    double seconds = 0;
+    const Screenshot dimmed = ShotWhen([&](const Screenshot& s) { return SpherePixels(s, CLIENT) < spheres / 4; }, seconds);
+    EXPECT_LT(SpherePixels(dimmed, CLIENT), spheres / 4);
+    std::printf("spheres changed %.2f s after the save\n", seconds);
+    RecordProperty("ambient_reload_seconds", std::to_string(seconds));
+
+    // A syntax error: the error text comes, and the spheres stay as the last good effect drew them.
+    Save(dir_ / AMBIENT, With("return ambientIntensity * ;"));
+    const Screenshot broken =
+        ShotWhen([&](const Screenshot& s) { return ErrorPixels(s, ERROR_BAND) > errorsBefore + 150; }, seconds);
+    EXPECT_GT(ErrorPixels(broken, ERROR_BAND), errorsBefore + 150);
+    EXPECT_LT(Difference(dimmed, broken, ABOVE_ERRORS), 0.2);
+    EXPECT_TRUE(demo_->Running());
+
+    // Fixed: the text goes and the original colours are back.
+    Save(dir_ / AMBIENT, ambientSource_);
+    const Screenshot fixed = ShotWhen(
+        [&](const Screenshot& s) { return ErrorPixels(s, ERROR_BAND) <= errorsBefore + 10 && SpherePixels(s, CLIENT) > spheres / 2; },
+        seconds);
+    EXPECT_LE(ErrorPixels(fixed, ERROR_BAND), errorsBefore + 10);
+    EXPECT_GT(SpherePixels(fixed, CLIENT), spheres / 2);
+}
+
+// The replacement is carried through the device resets of two full-screen toggles.
+TEST_F(LiveContentWindowTest, AnEffectReloadedWhileFullScreenStaysInUseBackInTheWindow) {
+    Launch({"--watch"});
+    FreezeLights();
+    const int windowedSpheres = SpherePixels(TakeScreenshot(), CLIENT);
+    ASSERT_GT(windowedSpheres, 20);
+    ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " alt+Return"));
+    WaitForGeometry(window_, 0, 0, 1920, 1080);
+    const Area screen{0, 0, 1920, 1080};
+    const Area screenText{0, 0, 260, 125};
+    double seconds = 0;
+    // The room at twice the size once the first full-screen frames are there.
+    const Screenshot full = ShotWhen(
+        [&](const Screenshot& s) { return YellowPixels(s, screenText) > 400 && SpherePixels(s, screen) > windowedSpheres; },
+        seconds);
+    const int spheres = SpherePixels(full, screen);
+    ASSERT_GT(spheres, windowedSpheres);
+
+    Save(dir_ / AMBIENT, With("return ambientIntensity * ambientColor * float4(0.5f, 0.5f, 0.5f, 1.0f);"));
+    const Screenshot dimmed = ShotWhen([&](const Screenshot& s) { return SpherePixels(s, screen) < spheres / 4; }, seconds);
+    EXPECT_LT(SpherePixels(dimmed, screen), spheres / 4);
+
+    ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " alt+Return"));
+    WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
+    const Screenshot windowed = ShotWhen(
+        [&](const Screenshot& s) { return YellowPixels(s, {CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125}) > 400; },
+        seconds);
+    EXPECT_GT(YellowPixels(windowed, {CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125}), 400);
+    EXPECT_LT(SpherePixels(windowed, CLIENT), windowedSpheres / 4);
+    EXPECT_EQ(ErrorPixels(windowed, ERROR_BAND), 0);
+    EXPECT_TRUE(demo_->Running());
+}
+
+TEST_F(LiveContentWindowTest, ABrokenColourMapShowsItsErrorAndAGoodOneReplacesTheFloor) {
+    Launch({"--watch"});
+    FreezeLights();
+    // A wide reach lights the whole floor wherever the lights stopped.
+    std::string wider;
+    for (int i = 0; i < 100; ++i) {
+        wider += " plus";
+    }
+    ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " --delay 10" + wider));
+    Pause(800);
+    const Screenshot before = TakeScreenshot();
+    const int errorsBefore = ErrorPixels(before, ERROR_BAND);
+    std::printf("error-coloured pixels before: %d\n", errorsBefore);
+
+    Save(dir_ / STONE, "not a jpeg at all");
+    double seconds = 0;
+    const Screenshot broken =
+        ShotWhen([&](const Screenshot& s) { return ErrorPixels(s, ERROR_BAND) > errorsBefore + 150; }, seconds);
+    EXPECT_GT(ErrorPixels(broken, ERROR_BAND), errorsBefore + 150);
+    EXPECT_LT(Difference(before, broken, FLOOR), 0.2);
+
+    // Another valid image: the error goes and the floor shows the new picture.
+    Save(dir_ / STONE, ReadFile(dir_ / "Content/Textures/wood_color_map.jpg"));
+    const Screenshot replaced = ShotWhen(
+        [&](const Screenshot& s) { return ErrorPixels(s, ERROR_BAND) <= errorsBefore + 10 && Difference(before, s, FLOOR) > 2.0; },
+        seconds);
+    EXPECT_LE(ErrorPixels(replaced, ERROR_BAND), errorsBefore + 10);
+    EXPECT_GT(Difference(before, replaced, FLOOR), 2.0);
+}
+
+}  // namespace
+}  // namespace vellmora::e2e
