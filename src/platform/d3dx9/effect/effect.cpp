@@ -2,6 +2,7 @@
 
 #include <d3d9_gl_checks.h>
 #include <d3d9_gl_interop.h>
+#include <api_guard.h>
 #include <layer_log.h>
 
 #include <algorithm>
@@ -135,13 +136,13 @@ D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name) {
 
 D3DXHANDLE Effect::GetParameterBySemantic(D3DXHANDLE parent, LPCSTR semantic) {
     if (semantic == nullptr) return nullptr;
-    std::vector<int> candidates = table_.TopLevel();
+    const std::vector<int>* candidates = &table_.TopLevel();
     if (parent != nullptr) {
         const int node = Node(parent);
         if (node < 0) return nullptr;
-        candidates = table_.Nodes()[static_cast<std::size_t>(node)].children;
+        candidates = &table_.Nodes()[static_cast<std::size_t>(node)].children;
     }
-    for (int c : candidates) {
+    for (int c : *candidates) {
         const std::string& s = table_.Nodes()[static_cast<std::size_t>(c)].semantic;
         if (s.size() == std::strlen(semantic) &&
             std::equal(s.begin(), s.end(), semantic, [](unsigned char a, unsigned char b) {
@@ -261,11 +262,14 @@ void Effect::SaveStates(const Technique& technique, DWORD flags) {
 
 HRESULT Effect::Begin(UINT* passes, DWORD flags) {
     if (current_ == nullptr || begun_) return Refuse("ID3DXEffect::Begin", "no technique, or Begin already called");
-    vellmora::d3d9::MakeDeviceCurrent(device_);
-    SaveStates(*current_, flags);
-    begun_ = true;
-    if (passes != nullptr) *passes = static_cast<UINT>(current_->passes.size());
-    return D3D_OK;
+    // Saving the states may allocate: the only step here that can throw.
+    return Guarded("ID3DXEffect::Begin", [&]() -> HRESULT {
+        vellmora::d3d9::MakeDeviceCurrent(device_);
+        SaveStates(*current_, flags);
+        begun_ = true;
+        if (passes != nullptr) *passes = static_cast<UINT>(current_->passes.size());
+        return D3D_OK;
+    });
 }
 
 void Effect::ApplySamplers() {
