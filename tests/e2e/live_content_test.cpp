@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 constexpr int CLIENT_X = 480, CLIENT_Y = 270, CLIENT_W = 960, CLIENT_H = 540;
 const Area CLIENT{CLIENT_X, CLIENT_Y, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
 // Where the error text sits: the bottom-left of the client area, two lines and more.
+// The status text, and the band below it that only the help text reaches.
+const Area TEXT{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125};
+const Area BELOW_STATUS_TEXT{CLIENT_X, CLIENT_Y + 140, CLIENT_X + 260, CLIENT_Y + 240};
 const Area ERROR_BAND{CLIENT_X, CLIENT_Y + CLIENT_H - 70, CLIENT_X + CLIENT_W / 2 + 200, CLIENT_Y + CLIENT_H};
 // The scene above the error text.
 const Area ABOVE_ERRORS{CLIENT_X, CLIENT_Y + 130, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H - 70};
@@ -115,12 +118,33 @@ protected:
         ASSERT_NE(window_, 0u) << demo_->Stderr();
         WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
         XDo("windowactivate --sync " + std::to_string(window_));
-        Pause(1500);
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return YellowPixels(s, TEXT) > 400; })) << "no first frame";
+    }
+    void Key(const std::string& keys) { ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " --delay 10 " + keys)); }
+    // Screenshots until one satisfies the condition, as long as an event may take on a busy machine.
+    bool WaitFor(const std::function<bool(const Screenshot&)>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEventSeconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition(TakeScreenshot())) return true;
+        }
+        return false;
+    }
+    // H twice behind whatever was typed before: once the help has come and gone, the frame was
+    // drawn after every earlier key took effect.
+    void Settle() {
+        const int before = YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT);
+        Key("h");
+        int shown = 0;
+        ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return (shown = YellowPixels(s, BELOW_STATUS_TEXT)) > before + 400; }))
+            << "the help text did not appear";
+        Key("h");
+        ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return YellowPixels(s, BELOW_STATUS_TEXT) < shown - 400; }))
+            << "the help text did not go";
     }
     // The lights stop, so that pictures before and after a reload differ only by the reload.
     void FreezeLights() {
-        ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " space"));
-        Pause(800);
+        Key("space");
+        Settle();
     }
     // Screenshots until one satisfies the condition; that one, and the time it took.
     Screenshot ShotWhen(const std::function<bool(const Screenshot&)>& condition, double& seconds) {
@@ -159,7 +183,7 @@ TEST_F(LiveContentWindowTest, OnlyWithWatchIsANotificationDescriptorOpen) {
 
 TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneShowsItsErrorUntilFixed) {
     Launch({"--watch"});
-    FreezeLights();
+    ASSERT_NO_FATAL_FAILURE(FreezeLights());
     const Screenshot before = TakeScreenshot();
     const int spheres = SpherePixels(before, CLIENT);
     ASSERT_GT(spheres, 20);
@@ -193,7 +217,7 @@ TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneSh
 // The replacement is carried through the device resets of two full-screen toggles.
 TEST_F(LiveContentWindowTest, AnEffectReloadedWhileFullScreenStaysInUseBackInTheWindow) {
     Launch({"--watch"});
-    FreezeLights();
+    ASSERT_NO_FATAL_FAILURE(FreezeLights());
     const int windowedSpheres = SpherePixels(TakeScreenshot(), CLIENT);
     ASSERT_GT(windowedSpheres, 20);
     ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " alt+Return"));
@@ -225,14 +249,14 @@ TEST_F(LiveContentWindowTest, AnEffectReloadedWhileFullScreenStaysInUseBackInThe
 
 TEST_F(LiveContentWindowTest, ABrokenColourMapShowsItsErrorAndAGoodOneReplacesTheFloor) {
     Launch({"--watch"});
-    FreezeLights();
+    ASSERT_NO_FATAL_FAILURE(FreezeLights());
     // A wide reach lights the whole floor wherever the lights stopped.
     std::string wider;
     for (int i = 0; i < 100; ++i) {
         wider += " plus";
     }
-    ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " --delay 10" + wider));
-    Pause(800);
+    Key(wider);
+    ASSERT_NO_FATAL_FAILURE(Settle());
     const Screenshot before = TakeScreenshot();
     const int errorsBefore = ErrorPixels(before, ERROR_BAND);
     std::printf("error-coloured pixels before: %d\n", errorsBefore);
@@ -244,13 +268,17 @@ TEST_F(LiveContentWindowTest, ABrokenColourMapShowsItsErrorAndAGoodOneReplacesTh
     EXPECT_GT(ErrorPixels(broken, ERROR_BAND), errorsBefore + 150);
     EXPECT_LT(Difference(before, broken, FLOOR), 0.2);
 
-    // Another valid image: the error goes and the floor shows the new picture.
+    // Another valid image: the error goes and the floor shows the new picture. With the lights
+    // frozen only the colour map can change the floor's pixels, however dimly they are lit.
     Save(dir_ / STONE, ReadFile(dir_ / "Content/Textures/wood_color_map.jpg"));
+    const int floorPixels = (FLOOR.right - FLOOR.left) * (FLOOR.bottom - FLOOR.top);
     const Screenshot replaced = ShotWhen(
-        [&](const Screenshot& s) { return ErrorPixels(s, ERROR_BAND) <= errorsBefore + 10 && Difference(before, s, FLOOR) > 2.0; },
+        [&](const Screenshot& s) {
+            return ErrorPixels(s, ERROR_BAND) <= errorsBefore + 10 && DifferingPixels(before, s, FLOOR) > floorPixels / 4;
+        },
         seconds);
     EXPECT_LE(ErrorPixels(replaced, ERROR_BAND), errorsBefore + 10);
-    EXPECT_GT(Difference(before, replaced, FLOOR), 2.0);
+    EXPECT_GT(DifferingPixels(before, replaced, FLOOR), floorPixels / 4);
 }
 
 }  // namespace
