@@ -268,13 +268,25 @@ TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
         EXPECT_GT(DarkerPixels(stillWithoutSpheres, hidden_, UNDER_TEXT, 1), 0);
         EXPECT_LT(twoSpheres.size(), spheres.size());
         // A sphere drawn over a wall lit to its own colour is invisible to L under 3.0 and shows
-        // under 2.0, where the wall is darker; it still has the colour the 3.0 frame had there.
-        // Only a sphere that hid one of the two under 3.0 may leave a few pixels unexplained.
-        std::size_t inPlace = 0;
+        // under 2.0, where the wall is darker: inside, it has the colour the 3.0 frame had there;
+        // its antialiased rim, blended with the darker wall, touches such a pixel. Only a sphere
+        // that hid one of the two under 3.0 may leave a few pixels unexplained.
+        std::vector<char> explained(still.rgb.size() / 3, 0);
         for (int at : twoSpheres) {
             const auto i = static_cast<std::size_t>(at) * 3;
             const bool wasSphere = std::binary_search(spheres.begin(), spheres.end(), at);
-            inPlace += (wasSphere || std::memcmp(&sm20.rgb[i], &still.rgb[i], 3) == 0) ? 1 : 0;
+            explained[static_cast<std::size_t>(at)] = wasSphere || std::memcmp(&sm20.rgb[i], &still.rgb[i], 3) == 0;
+        }
+        std::size_t inPlace = 0;
+        for (int at : twoSpheres) {
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int other = at + dy * still.width + dx;
+                    near = other >= 0 && static_cast<std::size_t>(other) < explained.size() &&
+                           explained[static_cast<std::size_t>(other)];
+                }
+            inPlace += near ? 1 : 0;
         }
         EXPECT_GE(inPlace * 10, twoSpheres.size() * 9) << "the two spheres left lie where spheres were";
 
