@@ -39,16 +39,17 @@ HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value)
     if (index == kRenderStateCount) {
         return Refuse("IDirect3DDevice9::SetRenderState", "render state %u is not supported", unsigned(state));
     }
+    DWORD& stored = values_[index];
+    if (stored == value) {
+        return D3D_OK;  // the value it holds was valid when it was set (or is the default)
+    }
     const RenderStateInfo& info = kRenderStates[index];
     if (!IsValid(info.value, value)) {
         return Refuse("IDirect3DDevice9::SetRenderState", "%s does not take %lu", info.effectName,
                       static_cast<unsigned long>(value));
     }
-    DWORD& stored = values_[index];
-    if (stored != value) {
-        stored = value;
-        dirty_ |= Bit(info.group);
-    }
+    stored = value;
+    dirty_ |= Bit(info.group);
     return D3D_OK;
 }
 

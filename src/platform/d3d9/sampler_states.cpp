@@ -70,15 +70,19 @@ void SamplerStates::ResetToDefaults()
 
 HRESULT SamplerStates::Set(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
 {
-    if (stage >= kMaxTextureStages || type < D3DSAMP_ADDRESSU || type > D3DSAMP_MAXANISOTROPY ||
-        !IsValidValue(type, value)) {
-        return Refuse("IDirect3DDevice9::SetSamplerState", "no such stage or state, or a value it does not take");
+    if (stage >= kMaxTextureStages || type < D3DSAMP_ADDRESSU || type > D3DSAMP_MAXANISOTROPY) {
+        return Refuse("IDirect3DDevice9::SetSamplerState", "no such stage or state");
     }
     DWORD& stored = values_[stage][type];
-    if (stored != value) {
-        stored = value;
-        dirtyStages_ |= 1u << stage;
+    if (stored == value) {
+        return D3D_OK;  // valid when it was set, or the default
     }
+    if (!IsValidValue(type, value)) {
+        return Refuse("IDirect3DDevice9::SetSamplerState", "sampler state %u does not take %lu", unsigned(type),
+                      static_cast<unsigned long>(value));
+    }
+    stored = value;
+    dirtyStages_ |= 1u << stage;
     return D3D_OK;
 }
 

@@ -2,7 +2,6 @@
 
 #include <d3d9_gl_checks.h>
 #include <d3d9_gl_interop.h>
-#include <api_guard.h>
 #include <layer_log.h>
 
 #include <algorithm>
@@ -25,13 +24,28 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
         TechniqueDecl& decl = compiled.source.techniques[t];
-        Technique technique{decl.name, table_.BuildAnnotations(decl.annotations), {}};
+        Technique technique{decl.name, table_.BuildAnnotations(decl.annotations), {}, {}};
         for (std::size_t p = 0; p < decl.passes.size(); ++p) {
             PassDecl& pass = decl.passes[p];
             technique.passes.push_back({pass.name, table_.BuildAnnotations(pass.annotations), pass.renderStates,
                                         std::move(compiled.passes[t][p]), 0, 0});
         }
+        for (const Pass& pass : technique.passes) {
+            for (const RenderState& s : pass.renderStates) {
+                if (std::find(technique.savedStates.begin(), technique.savedStates.end(), s.state) ==
+                    technique.savedStates.end()) {
+                    technique.savedStates.push_back(s.state);
+                }
+            }
+        }
         techniques_.push_back(std::move(technique));
+    }
+    for (int node : table_.TopLevel()) {
+        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+        if (n.sampler < 0) continue;
+        for (const SamplerState& s : n.samplerStates) {
+            savedSamplerStates_.push_back({static_cast<DWORD>(n.sampler), s.state});
+        }
     }
     textures_.resize(table_.Nodes().size(), nullptr);
     if (table_.BlockSize() > 0) {
@@ -131,7 +145,7 @@ D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name) {
     if (parent == nullptr) return Handle(table_.FindText(name));
     const int node = Node(parent);
     if (node < 0) return nullptr;
-    return Handle(table_.FindMember(node, name));
+    return Handle(table_.FindMemberText(node, name));
 }
 
 D3DXHANDLE Effect::GetParameterBySemantic(D3DXHANDLE parent, LPCSTR semantic) {
@@ -249,27 +263,18 @@ D3DXHANDLE Effect::GetCurrentTechnique() { return reinterpret_cast<D3DXHANDLE>(c
 void Effect::SaveStates(const Technique& technique, DWORD flags) {
     saved_.Clear();
     if ((flags & D3DXFX_DONOTSAVESTATE) != 0) return;
-    for (const Pass& pass : technique.passes) {
-        for (const RenderState& s : pass.renderStates) saved_.SaveRenderState(s.state);
-    }
+    for (D3DRENDERSTATETYPE state : technique.savedStates) saved_.SaveRenderState(state);
     if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) != 0) return;
-    for (int node : table_.TopLevel()) {
-        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
-        if (n.sampler < 0) continue;
-        for (const SamplerState& s : n.samplerStates) saved_.SaveSamplerState(static_cast<DWORD>(n.sampler), s.state);
-    }
+    for (const SamplerSave& s : savedSamplerStates_) saved_.SaveSamplerState(s.stage, s.state);
 }
 
 HRESULT Effect::Begin(UINT* passes, DWORD flags) {
     if (current_ == nullptr || begun_) return Refuse("ID3DXEffect::Begin", "no technique, or Begin already called");
-    // Saving the states may allocate: the only step here that can throw.
-    return Guarded("ID3DXEffect::Begin", [&]() -> HRESULT {
-        vellmora::d3d9::MakeDeviceCurrent(device_);
-        SaveStates(*current_, flags);
-        begun_ = true;
-        if (passes != nullptr) *passes = static_cast<UINT>(current_->passes.size());
-        return D3D_OK;
-    });
+    vellmora::d3d9::MakeDeviceCurrent(device_);
+    SaveStates(*current_, flags);
+    begun_ = true;
+    if (passes != nullptr) *passes = static_cast<UINT>(current_->passes.size());
+    return D3D_OK;
 }
 
 void Effect::ApplySamplers() {

@@ -88,6 +88,11 @@ private:
         std::string name;
         std::vector<int> annotations;
         std::vector<Pass> passes;
+        std::vector<D3DRENDERSTATETYPE> savedStates;  // what Begin saves: every state a pass sets, once
+    };
+    struct SamplerSave {
+        DWORD stage;
+        D3DSAMPLERSTATETYPE state;
     };
     ~Effect() override;
 
@@ -108,6 +113,7 @@ private:
     std::vector<Technique> techniques_;
     std::vector<IDirect3DBaseTexture9*> textures_;  // per node
     GlObject block_;  // the parameter block's uniform buffer
+    std::vector<SamplerSave> savedSamplerStates_;  // what Begin saves of the sampler parameters' states
     Technique* current_ = nullptr;
     bool begun_ = false;
     int activePass_ = -1;

@@ -39,6 +39,8 @@ struct ParameterNode {
     int sampler = -1;  // stage of a sampler parameter
     int texture = -1;  // for a sampler: the node of its texture parameter
     std::vector<SamplerState> samplerStates;
+    // The text that last found this node as a member by its name (see FindMemberText).
+    mutable const char* recentText = nullptr;
 };
 
 class ParameterTable {
@@ -57,6 +59,9 @@ public:
     // The member called name of parent, or the node whose full name is parent's, a dot and
     // name (a path such as "a.b" or "a[1]").
     int FindMember(int parent, std::string_view name) const;
+    // FindMember for a NUL-terminated name. A member name passed again from the same address
+    // (a string literal in a frame loop) is recognised by it and confirmed by comparing the text.
+    int FindMemberText(int parent, const char* name) const;
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
     bool IsLeaf(int node) const;
