@@ -33,37 +33,28 @@ void RenderStates::ResetToDefaults(bool depthBuffer)
     dirty_ = kAllGroups;
 }
 
-HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value)
+HRESULT RenderStates::Change(D3DRENDERSTATETYPE state, DWORD value)
 {
     const std::size_t index = RenderStateIndex(state);
     if (index == kRenderStateCount) {
         return Refuse("IDirect3DDevice9::SetRenderState", "render state %u is not supported", unsigned(state));
-    }
-    DWORD& stored = values_[index];
-    if (stored == value) {
-        return D3D_OK;  // the value it holds was valid when it was set (or is the default)
     }
     const RenderStateInfo& info = kRenderStates[index];
     if (!IsValid(info.value, value)) {
         return Refuse("IDirect3DDevice9::SetRenderState", "%s does not take %lu", info.effectName,
                       static_cast<unsigned long>(value));
     }
-    stored = value;
+    values_[index] = value;
     dirty_ |= Bit(info.group);
     return D3D_OK;
 }
 
-HRESULT RenderStates::Get(D3DRENDERSTATETYPE state, DWORD* value) const
+HRESULT RenderStates::RefuseGet(D3DRENDERSTATETYPE state)
 {
-    const std::size_t index = RenderStateIndex(state);
-    if (index == kRenderStateCount) {
+    if (RenderStateIndex(state) == kRenderStateCount) {
         return Refuse("IDirect3DDevice9::GetRenderState", "render state %u is not supported", unsigned(state));
     }
-    if (value == nullptr) {
-        return Refuse("IDirect3DDevice9::GetRenderState", "no place for the value");
-    }
-    *value = values_[index];
-    return D3D_OK;
+    return Refuse("IDirect3DDevice9::GetRenderState", "no place for the value");
 }
 
 // Every group has a case and the switch has no default, so a group added to the table without

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -79,11 +80,15 @@ int Effect::Node(D3DXHANDLE handle) const {
         if (offset % static_cast<std::ptrdiff_t>(sizeof(ParameterNode)) == 0) return static_cast<int>(pointer - nodes.data());
         return -1;
     }
+    // Techniques and passes are not read as names; checked by address range, not one by one.
+    const auto within = [handle](const auto& objects) {
+        const auto* object = reinterpret_cast<const typename std::decay_t<decltype(objects)>::value_type*>(handle);
+        const std::less<> before;
+        return !objects.empty() && !before(object, objects.data()) && before(object, objects.data() + objects.size());
+    };
+    if (within(techniques_)) return -1;
     for (const Technique& t : techniques_) {
-        if (reinterpret_cast<const Technique*>(handle) == &t) return -1;
-        for (const Pass& p : t.passes) {
-            if (reinterpret_cast<const Pass*>(handle) == &p) return -1;
-        }
+        if (within(t.passes)) return -1;
     }
     return table_.FindText(handle);
 }

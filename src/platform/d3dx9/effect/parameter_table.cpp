@@ -309,11 +309,6 @@ int ParameterTable::FindMemberText(int parent, const char* name) const {
     return node;
 }
 
-bool ParameterTable::IsLeaf(int node) const {
-    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
-    return n.elements == 0 && n.base != BaseType::Struct && n.parameterClass != D3DXPC_OBJECT;
-}
-
 template <typename F>
 void ParameterTable::ForEachComponent(int node, F&& f) const {
     const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];

@@ -64,7 +64,10 @@ public:
     int FindMemberText(int parent, const char* name) const;
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
-    bool IsLeaf(int node) const;
+    bool IsLeaf(int node) const {
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+        return n.elements == 0 && n.base != BaseType::Struct && n.parameterClass != D3DXPC_OBJECT;
+    }
     // Tightly packed bytes to and from a node (any kind but objects).
     void Write(int node, const void* data, std::size_t bytes);
     void Read(int node, void* data, std::size_t bytes) const;
