@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <functional>
-#include <type_traits>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -70,32 +68,14 @@ Effect::~Effect() {
 
 // ---- handles ----
 
-int Effect::Node(D3DXHANDLE handle) const {
+int Effect::NodeByName(D3DXHANDLE handle) const {
     if (handle == nullptr) return -1;
-    const auto& nodes = table_.Nodes();
-    const auto* pointer = reinterpret_cast<const ParameterNode*>(handle);
-    std::less<const ParameterNode*> less;
-    if (!nodes.empty() && !less(pointer, nodes.data()) && less(pointer, nodes.data() + nodes.size())) {
-        const auto offset = reinterpret_cast<const char*>(pointer) - reinterpret_cast<const char*>(nodes.data());
-        if (offset % static_cast<std::ptrdiff_t>(sizeof(ParameterNode)) == 0) return static_cast<int>(pointer - nodes.data());
-        return -1;
-    }
     // Techniques and passes are not read as names; checked by address range, not one by one.
-    const auto within = [handle](const auto& objects) {
-        const auto* object = reinterpret_cast<const typename std::decay_t<decltype(objects)>::value_type*>(handle);
-        const std::less<> before;
-        return !objects.empty() && !before(object, objects.data()) && before(object, objects.data() + objects.size());
-    };
-    if (within(techniques_)) return -1;
+    if (Within(techniques_, handle)) return -1;
     for (const Technique& t : techniques_) {
-        if (within(t.passes)) return -1;
+        if (Within(t.passes, handle)) return -1;
     }
     return table_.FindText(handle);
-}
-
-int Effect::Leaf(D3DXHANDLE handle) const {
-    const int node = Node(handle);
-    return node >= 0 && table_.IsLeaf(node) ? node : -1;
 }
 
 D3DXHANDLE Effect::Handle(int node) const {

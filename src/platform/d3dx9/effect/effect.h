@@ -11,6 +11,8 @@
 #include <d3dx9.h>
 #include <gl_object.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,8 +98,28 @@ private:
     };
     ~Effect() override;
 
-    int Node(D3DXHANDLE handle) const;
-    int Leaf(D3DXHANDLE handle) const;  // a scalar, vector or matrix node, else -1
+    // Whether a handle points into a vector of objects (a node, technique or pass handle).
+    template <class Object>
+    static bool Within(const std::vector<Object>& objects, D3DXHANDLE handle) {
+        const auto* object = reinterpret_cast<const Object*>(handle);
+        const std::less<> before;
+        return !objects.empty() && !before(object, objects.data()) && before(object, objects.data() + objects.size());
+    }
+    // The node of a handle: a node's address (every parameter call, so inline) or a name.
+    int Node(D3DXHANDLE handle) const {
+        const auto& nodes = table_.Nodes();
+        if (!Within(nodes, handle)) return NodeByName(handle);
+        const auto offset = reinterpret_cast<const char*>(handle) - reinterpret_cast<const char*>(nodes.data());
+        return offset % static_cast<std::ptrdiff_t>(sizeof(ParameterNode)) == 0
+                   ? static_cast<int>(offset / static_cast<std::ptrdiff_t>(sizeof(ParameterNode)))
+                   : -1;
+    }
+    int NodeByName(D3DXHANDLE handle) const;
+    // A scalar, vector or matrix node, else -1.
+    int Leaf(D3DXHANDLE handle) const {
+        const int node = Node(handle);
+        return node >= 0 && table_.IsLeaf(node) ? node : -1;
+    }
     Technique* FindTechnique(D3DXHANDLE handle);
     Pass* FindPass(D3DXHANDLE handle);
     D3DXHANDLE Handle(int node) const;
@@ -113,11 +135,12 @@ private:
     std::vector<Technique> techniques_;
     std::vector<IDirect3DBaseTexture9*> textures_;  // per node
     GlObject block_;  // the parameter block's uniform buffer
-    std::vector<SamplerSave> savedSamplerStates_;  // what Begin saves of the sampler parameters' states
     Technique* current_ = nullptr;
     bool begun_ = false;
     int activePass_ = -1;
     DeviceStateSaver saved_;  // what Begin found, put back by End
+    // What Begin saves of the sampler parameters' states.
+    std::vector<SamplerSave> savedSamplerStates_;
 };
 
 }  // namespace vellmora::d3dx::effect
