@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -326,6 +327,24 @@ TEST_F(FontOnDevice, RedrawShowsWhatChangedSinceTheLastText) {
             EXPECT_EQ(red, 0);
         }
         EXPECT_EQ(Draw(font_.get(), text, rect).argb, first.argb);
+    }
+}
+
+// Fontconfig's configuration loads on a thread of its own; matches asked for at the same time,
+// while it may still be loading, all wait for it and agree.
+TEST(FontMatch, MatchesAskedForAtOnceAgree) {
+    constexpr int kThreads = 8;
+    std::vector<std::optional<vellmora::d3dx::FontFile>> found(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&found, i] { found[i] = vellmora::d3dx::MatchFont("Arial", FW_BOLD, i % 2 == 1); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kThreads; ++i) {
+        ASSERT_TRUE(found[i]) << i;
+        EXPECT_NE(found[i]->path.find(i % 2 == 1 ? "LiberationSans-BoldItalic." : "LiberationSans-Bold."),
+                  std::string::npos)
+            << found[i]->path;
     }
 }
 
