@@ -9,6 +9,7 @@
 #include <d3d9_frame_statistics.h>
 #include <d3d9_gl_interop.h>
 #include <d3d9_headless.h>
+#include <d3d9_state_values.h>
 
 namespace vellmora::d3d9 {
 
@@ -59,6 +60,18 @@ int AttributeLocation(BYTE usage, BYTE usageIndex)
     case D3DDECLUSAGE_BLENDINDICES: return usageIndex == 0 ? 15 : -1;
     default: return -1;
     }
+}
+
+RenderStateValues* RenderStateValuesOf(IDirect3DDevice9* device)
+{
+    auto* ours = LayerCast<Device>(device);
+    return ours != nullptr ? &ours->renderStateValues() : nullptr;
+}
+
+SamplerStateValues* SamplerStateValuesOf(IDirect3DDevice9* device)
+{
+    auto* ours = LayerCast<Device>(device);
+    return ours != nullptr ? &ours->samplerStateValues() : nullptr;
 }
 
 void MakeDeviceCurrent(IDirect3DDevice9* device)

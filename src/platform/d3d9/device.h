@@ -79,6 +79,8 @@ public:
     HRESULT ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height);
     std::size_t vertexArrayCount() const { return vertexArrays_.size(); }
     FrameStatistics& statistics() { return statistics_; }
+    RenderStateValues& renderStateValues() { return renderStates_; }
+    SamplerStateValues& samplerStateValues() { return *samplers_; }
 
 private:
     enum class Cooperation { Ready, Lost, NotReset };

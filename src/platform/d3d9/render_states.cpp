@@ -7,7 +7,9 @@
 
 namespace vellmora::d3d9 {
 
-bool RenderStates::IsValid(RenderStateValue kind, DWORD value)
+namespace {
+
+bool IsValid(RenderStateValue kind, DWORD value)
 {
     switch (kind) {
     case RenderStateValue::Bool: return true;  // any non-zero value is TRUE
@@ -22,6 +24,8 @@ bool RenderStates::IsValid(RenderStateValue kind, DWORD value)
     return false;
 }
 
+}  // namespace
+
 void RenderStates::ResetToDefaults(bool depthBuffer)
 {
     for (std::size_t i = 0; i < kRenderStateCount; ++i) {
@@ -33,7 +37,7 @@ void RenderStates::ResetToDefaults(bool depthBuffer)
     dirty_ = kAllGroups;
 }
 
-HRESULT RenderStates::Change(D3DRENDERSTATETYPE state, DWORD value)
+HRESULT RenderStateValues::Change(D3DRENDERSTATETYPE state, DWORD value)
 {
     const std::size_t index = RenderStateIndex(state);
     if (index == kRenderStateCount) {
@@ -45,11 +49,11 @@ HRESULT RenderStates::Change(D3DRENDERSTATETYPE state, DWORD value)
                       static_cast<unsigned long>(value));
     }
     values_[index] = value;
-    dirty_ |= Bit(info.group);
+    dirty_ |= 1u << static_cast<unsigned>(info.group);
     return D3D_OK;
 }
 
-HRESULT RenderStates::RefuseGet(D3DRENDERSTATETYPE state)
+HRESULT RenderStateValues::RefuseGet(D3DRENDERSTATETYPE state)
 {
     if (RenderStateIndex(state) == kRenderStateCount) {
         return Refuse("IDirect3DDevice9::GetRenderState", "render state %u is not supported", unsigned(state));

@@ -68,7 +68,7 @@ void SamplerStates::ResetToDefaults()
     dirtyStages_ = (1u << kMaxTextureStages) - 1;
 }
 
-HRESULT SamplerStates::Change(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
+HRESULT SamplerStateValues::Change(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
 {
     if (!Exists(stage, type) || !IsValidValue(type, value)) {
         return Refuse("IDirect3DDevice9::SetSamplerState", "no such stage or state, or a value it does not take");
@@ -78,7 +78,7 @@ HRESULT SamplerStates::Change(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value
     return D3D_OK;
 }
 
-HRESULT SamplerStates::RefuseGet()
+HRESULT SamplerStateValues::RefuseGet()
 {
     return Refuse("IDirect3DDevice9::GetSamplerState", "no such stage or state, or no place for the value");
 }

@@ -17,6 +17,7 @@ bool SameName(const std::string& name, LPCSTR other) { return other != nullptr &
 
 Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     : device_(device),
+      states_(device),
       statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
       table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr),
       saved_(device) {
@@ -269,7 +270,7 @@ void Effect::ApplySamplers() {
         const auto stage = static_cast<DWORD>(n.sampler);
         IDirect3DBaseTexture9* texture = textures_[static_cast<std::size_t>(n.texture >= 0 ? n.texture : node)];
         device_->SetTexture(stage, texture);
-        for (const SamplerState& s : n.samplerStates) device_->SetSamplerState(stage, s.state, s.value);
+        for (const SamplerState& s : n.samplerStates) states_.SetSamplerState(stage, s.state, s.value);
     }
 }
 
@@ -314,7 +315,7 @@ HRESULT Effect::BeginPass(UINT pass) {
     Pass& p = current_->passes[pass];
     // A state the device refuses fails the pass rather than draw it without that state.
     for (const RenderState& s : p.renderStates) {
-        const HRESULT hr = device_->SetRenderState(s.state, s.value);
+        const HRESULT hr = states_.SetRenderState(s.state, s.value);
         if (FAILED(hr)) return hr;
     }
     ApplySamplers();

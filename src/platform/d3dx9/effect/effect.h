@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../state/device_state_saver.h"
+#include "../state/device_states.h"
 #include "fx_model.h"
 #include "parameter_table.h"
 
@@ -130,6 +131,7 @@ private:
     void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);
 
     IDirect3DDevice9* device_;
+    DeviceStates states_;  // the device's render and sampler states
     vellmora::d3d9::FrameStatistics* statistics_;  // the device's; null for a device of another platform
     ParameterTable table_;
     std::vector<Technique> techniques_;

@@ -4,6 +4,8 @@
 // stage, so saving and restoring search nothing and allocate nothing.
 #pragma once
 
+#include "device_states.h"
+
 #include <d3d9.h>
 #include <d3d9_render_state_table.h>
 
@@ -14,7 +16,7 @@ namespace vellmora::d3dx {
 
 class DeviceStateSaver {
 public:
-    explicit DeviceStateSaver(IDirect3DDevice9* device) : device_(device) {}
+    explicit DeviceStateSaver(IDirect3DDevice9* device) : states_(device) {}
 
     // Reads and keeps the current value; a state already kept keeps its first value. A state
     // the device does not have is not kept.
@@ -29,11 +31,11 @@ public:
     void Clear();
 
 private:
-    static constexpr std::size_t kStages = 16;
-    static constexpr std::size_t kSamplerStates = D3DSAMP_MAXANISOTROPY + 1;  // the device has no others
+    static constexpr std::size_t kStages = d3d9::SamplerStateValues::kStages;
+    static constexpr std::size_t kSamplerStates = d3d9::SamplerStateValues::kStates;
     static_assert(d3d9::kRenderStateCount <= 32 && kSamplerStates <= 32);
 
-    IDirect3DDevice9* device_;
+    DeviceStates states_;
     std::uint32_t renderRows_ = 0;  // bit i: row i of the render-state table is kept
     std::array<DWORD, d3d9::kRenderStateCount> renderValues_{};
     std::uint32_t samplerStages_ = 0;  // bit s: stage s has kept states

@@ -1,0 +1,40 @@
+// A device's render and sampler states as D3DX sets and reads them around every effect pass
+// and text: inline on a device of this layer, through the interface on any other.
+#pragma once
+
+#include <d3d9.h>
+#include <d3d9_state_values.h>
+
+namespace vellmora::d3dx {
+
+class DeviceStates {
+public:
+    explicit DeviceStates(IDirect3DDevice9* device)
+        : device_(device), render_(d3d9::RenderStateValuesOf(device)), samplers_(d3d9::SamplerStateValuesOf(device))
+    {
+    }
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+    {
+        return render_ != nullptr ? render_->Set(state, value) : device_->SetRenderState(state, value);
+    }
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
+    {
+        return render_ != nullptr ? render_->Get(state, value) : device_->GetRenderState(state, value);
+    }
+    HRESULT SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value)
+    {
+        return samplers_ != nullptr ? samplers_->Set(stage, state, value) : device_->SetSamplerState(stage, state, value);
+    }
+    HRESULT GetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD* value)
+    {
+        return samplers_ != nullptr ? samplers_->Get(stage, state, value) : device_->GetSamplerState(stage, state, value);
+    }
+
+private:
+    IDirect3DDevice9* device_;
+    d3d9::RenderStateValues* render_;     // null for a device of another platform
+    d3d9::SamplerStateValues* samplers_;  // likewise
+};
+
+}  // namespace vellmora::d3dx
