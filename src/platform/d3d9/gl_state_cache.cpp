@@ -2,10 +2,31 @@
 
 namespace vellmora::d3d9 {
 
+namespace {
+
+// Element by element: operator== of an array calls memcmp, on checks made for every draw.
+template <class T>
+bool Same(const T& a, const T& b)
+{
+    return a == b;
+}
+
+template <class T, std::size_t N>
+bool Same(const std::array<T, N>& a, const std::array<T, N>& b)
+{
+    bool same = true;
+    for (std::size_t i = 0; i < N; ++i) {
+        same &= a[i] == b[i];
+    }
+    return same;
+}
+
+}  // namespace
+
 template <class T>
 bool GlStateCache::Changed(std::optional<T>& known, const T& value)
 {
-    if (known && *known == value) {
+    if (known && Same(*known, value)) {
         ++statistics_.glStateCallsSkipped;
         return false;
     }

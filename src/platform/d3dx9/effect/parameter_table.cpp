@@ -265,14 +265,9 @@ int ParameterTable::Find(std::string_view fullName) const {
 }
 
 int ParameterTable::FindText(const char* fullName) const {
-    const auto address = reinterpret_cast<std::uintptr_t>(fullName);
-    RecentName& recent = recent_[(address ^ (address >> 6)) % recent_.size()];
-    if (recent.text == fullName) {
-        const std::string& known = nodes_[static_cast<std::size_t>(recent.node)].fullName;
-        if (std::strncmp(fullName, known.c_str(), known.size() + 1) == 0) return recent.node;
-    }
+    if (const int known = Recent(fullName); known >= 0) return known;
     const int node = Find(fullName);
-    if (node >= 0) recent = {fullName, node};
+    if (node >= 0) recent_[RecentSlot(fullName, false)] = {fullName, false, node};
     return node;
 }
 
@@ -296,15 +291,23 @@ int ParameterTable::FindMember(int parent, std::string_view name) const {
     return Find(std::string_view(joined, length));
 }
 
+int ParameterTable::RecentMember(int parent, const char* name) const {
+    const RecentName& recent = recent_[RecentSlot(name, true)];
+    const std::vector<int>& children = nodes_[static_cast<std::size_t>(parent)].children;
+    if (recent.text != name || !recent.member || static_cast<std::size_t>(recent.index) >= children.size()) return -1;
+    const int child = children[static_cast<std::size_t>(recent.index)];
+    const std::string& known = nodes_[static_cast<std::size_t>(child)].name;
+    return std::strncmp(name, known.c_str(), known.size() + 1) == 0 ? child : -1;
+}
+
 int ParameterTable::FindMemberText(int parent, const char* name) const {
-    for (int child : nodes_[static_cast<std::size_t>(parent)].children) {
-        const ParameterNode& c = nodes_[static_cast<std::size_t>(child)];
-        if (c.recentText == name && std::strncmp(name, c.name.c_str(), c.name.size() + 1) == 0) return child;
-    }
+    if (const int known = RecentMember(parent, name); known >= 0) return known;
+    const std::vector<int>& children = nodes_[static_cast<std::size_t>(parent)].children;
     const int node = FindMember(parent, name);
     // Only a member found by its own name: a path's text is not the name of the node it leads to.
-    if (node >= 0 && nodes_[static_cast<std::size_t>(node)].name == name) {
-        nodes_[static_cast<std::size_t>(node)].recentText = name;
+    const auto position = std::find(children.begin(), children.end(), node);
+    if (node >= 0 && position != children.end() && nodes_[static_cast<std::size_t>(node)].name == name) {
+        recent_[RecentSlot(name, true)] = {name, true, static_cast<int>(position - children.begin())};
     }
     return node;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,6 @@ struct ParameterNode {
     int sampler = -1;  // stage of a sampler parameter
     int texture = -1;  // for a sampler: the node of its texture parameter
     std::vector<SamplerState> samplerStates;
-    // The text that last found this node as a member by its name (see FindMemberText).
-    mutable const char* recentText = nullptr;
 };
 
 class ParameterTable {
@@ -62,6 +61,14 @@ public:
     // FindMember for a NUL-terminated name. A member name passed again from the same address
     // (a string literal in a frame loop) is recognised by it and confirmed by comparing the text.
     int FindMemberText(int parent, const char* name) const;
+    // The node that the text at this address named when FindText last looked it up, if the
+    // text still names it; else -1. One probe and one comparison of the text.
+    int Recent(const char* text) const {
+        const RecentName& recent = recent_[RecentSlot(text, false)];
+        if (recent.text != text || recent.member) return -1;
+        const std::string& known = nodes_[static_cast<std::size_t>(recent.index)].fullName;
+        return std::strncmp(text, known.c_str(), known.size() + 1) == 0 ? recent.index : -1;
+    }
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
     bool IsLeaf(int node) const {
@@ -106,11 +113,22 @@ private:
 
     std::vector<ParameterNode> nodes_;
     std::vector<int> topLevel_;
+    // A text looked up before: as a full name, the node it named; as a member name, the
+    // member's position among its parent's children, which is the same for every element of
+    // an array of structures, so the members of all elements share one entry per name.
     struct RecentName {
         const char* text = nullptr;
-        int node = -1;
+        bool member = false;
+        int index = -1;
     };
-    mutable std::array<RecentName, 64> recent_{};
+    int RecentMember(int parent, const char* name) const;
+    static constexpr unsigned kRecentBits = 7;
+    static std::size_t RecentSlot(const char* text, bool member) {
+        const std::uint64_t key = reinterpret_cast<std::uintptr_t>(text) ^ (member ? 1ull << 63 : 0);
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits));
+    }
+    static constexpr std::size_t kRecentNames = std::size_t{1} << kRecentBits;
+    mutable std::array<RecentName, kRecentNames> recent_{};
     std::vector<NameSlot> names_;  // open addressing, a power of two in size, at most half full
     std::size_t named_ = 0;
     std::vector<std::byte> shadow_;
