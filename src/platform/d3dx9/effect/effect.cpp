@@ -43,6 +43,7 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     for (int node : table_.TopLevel()) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
+        samplers_.push_back(node);
         for (const SamplerState& s : n.samplerStates) {
             savedSamplerStates_.push_back({static_cast<DWORD>(n.sampler), s.state});
         }
@@ -266,9 +267,8 @@ HRESULT Effect::Begin(UINT* passes, DWORD flags) {
 }
 
 void Effect::ApplySamplers() {
-    for (int node : table_.TopLevel()) {
+    for (int node : samplers_) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
-        if (n.sampler < 0) continue;
         const auto stage = static_cast<DWORD>(n.sampler);
         IDirect3DBaseTexture9* texture = textures_[static_cast<std::size_t>(n.texture >= 0 ? n.texture : node)];
         device_->SetTexture(stage, texture);

@@ -141,6 +141,7 @@ private:
     bool begun_ = false;
     int activePass_ = -1;
     DeviceStateSaver saved_;  // what Begin found, put back by End
+    std::vector<int> samplers_;  // the sampler parameters' nodes
     // What Begin saves of the sampler parameters' states.
     std::vector<SamplerSave> savedSamplerStates_;
 };

@@ -4,21 +4,6 @@
 
 namespace vellmora::d3dx {
 
-void DeviceStateSaver::SaveRenderState(D3DRENDERSTATETYPE state) {
-    const std::size_t row = d3d9::RenderStateIndex(state);
-    if (row == d3d9::kRenderStateCount || (renderRows_ & (1u << row)) != 0) return;
-    if (SUCCEEDED(states_.GetRenderState(state, &renderValues_[row]))) renderRows_ |= 1u << row;
-}
-
-void DeviceStateSaver::SaveSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state) {
-    const auto type = static_cast<std::size_t>(state);
-    if (stage >= kStages || type >= kSamplerStates || (samplerMasks_[stage] & (1u << type)) != 0) return;
-    if (SUCCEEDED(states_.GetSamplerState(stage, state, &samplerValues_[stage][type]))) {
-        samplerMasks_[stage] |= 1u << type;
-        samplerStages_ |= 1u << stage;
-    }
-}
-
 void DeviceStateSaver::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     SaveRenderState(state);
     states_.SetRenderState(state, value);

@@ -20,8 +20,20 @@ public:
 
     // Reads and keeps the current value; a state already kept keeps its first value. A state
     // the device does not have is not kept.
-    void SaveRenderState(D3DRENDERSTATETYPE state);
-    void SaveSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state);
+    // Inline: the effect saves its states in every Begin.
+    void SaveRenderState(D3DRENDERSTATETYPE state) {
+        const std::size_t row = d3d9::RenderStateIndex(state);
+        if (row == d3d9::kRenderStateCount || (renderRows_ & (1u << row)) != 0) return;
+        if (SUCCEEDED(states_.GetRenderState(state, &renderValues_[row]))) renderRows_ |= 1u << row;
+    }
+    void SaveSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state) {
+        const auto type = static_cast<std::size_t>(state);
+        if (stage >= kStages || type >= kSamplerStates || (samplerMasks_[stage] & (1u << type)) != 0) return;
+        if (SUCCEEDED(states_.GetSamplerState(stage, state, &samplerValues_[stage][type]))) {
+            samplerMasks_[stage] |= 1u << type;
+            samplerStages_ |= 1u << stage;
+        }
+    }
     // Saves the state and then sets it.
     void SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     void SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value);
