@@ -77,9 +77,7 @@ void Device::BindBackBuffer()
 {
     const auto w = static_cast<GLsizei>(backBuffer_->width());
     const auto h = static_cast<GLsizei>(backBuffer_->height());
-    gl_.BindDrawFramebuffer(backBuffer_->framebuffer());
-    gl_.Viewport(0, 0, w, h);
-    gl_.Scissor(0, 0, w, h);
+    gl_.BindDrawTarget(backBuffer_->framebuffer(), w, h);
 }
 
 bool Device::PrepareDraw(INT& firstVertex)

@@ -48,6 +48,19 @@ public:
     void ClearStencil(GLint stencil);
 
     void BindDrawFramebuffer(GLuint framebuffer);
+    // The framebuffer with viewport and scissor box over its whole size: the device's draw
+    // target before every draw. Inline for what nearly every call finds, all three in place.
+    void BindDrawTarget(GLuint framebuffer, GLsizei width, GLsizei height)
+    {
+        if (known_.drawFramebuffer == framebuffer && Covers(known_.viewport, width, height) &&
+            Covers(known_.scissor, width, height)) {
+            statistics_.glStateCallsSkipped += 3;
+            return;
+        }
+        BindDrawFramebuffer(framebuffer);
+        Viewport(0, 0, width, height);
+        Scissor(0, 0, width, height);
+    }
     void BindReadFramebuffer(GLuint framebuffer);
     void BindVertexArray(GLuint vertexArray);
     void BindElementBuffer(GLuint buffer);  // state of the bound vertex array
@@ -66,6 +79,10 @@ public:
 
 private:
     using Rect = std::array<GLint, 4>;
+    static bool Covers(const std::optional<Rect>& box, GLsizei width, GLsizei height)
+    {
+        return box && (*box)[0] == 0 && (*box)[1] == 0 && (*box)[2] == width && (*box)[3] == height;
+    }
     // Stores value and reports whether GL needs the call.
     template <class T>
     bool Changed(std::optional<T>& known, const T& value);
