@@ -291,17 +291,7 @@ int ParameterTable::FindMember(int parent, std::string_view name) const {
     return Find(std::string_view(joined, length));
 }
 
-int ParameterTable::RecentMember(int parent, const char* name) const {
-    const RecentName& recent = recent_[RecentSlot(name, true)];
-    const std::vector<int>& children = nodes_[static_cast<std::size_t>(parent)].children;
-    if (recent.text != name || !recent.member || static_cast<std::size_t>(recent.index) >= children.size()) return -1;
-    const int child = children[static_cast<std::size_t>(recent.index)];
-    const std::string& known = nodes_[static_cast<std::size_t>(child)].name;
-    return std::strncmp(name, known.c_str(), known.size() + 1) == 0 ? child : -1;
-}
-
-int ParameterTable::FindMemberText(int parent, const char* name) const {
-    if (const int known = RecentMember(parent, name); known >= 0) return known;
+int ParameterTable::FindNewMemberText(int parent, const char* name) const {
     const std::vector<int>& children = nodes_[static_cast<std::size_t>(parent)].children;
     const int node = FindMember(parent, name);
     // Only a member found by its own name: a path's text is not the name of the node it leads to.
@@ -358,7 +348,7 @@ void ParameterTable::StoreDense(const ParameterNode& n, Component component) {
     Store(n.offset, image, n.bytes);
 }
 
-void ParameterTable::Write(int node, const void* data, std::size_t bytes) {
+void ParameterTable::WritePart(int node, const void* data, std::size_t bytes) {
     const auto* source = static_cast<const std::byte*>(data);
     const ParameterNode& self = nodes_[static_cast<std::size_t>(node)];
     if (self.contiguous) {

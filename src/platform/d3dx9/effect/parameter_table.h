@@ -60,7 +60,10 @@ public:
     int FindMember(int parent, std::string_view name) const;
     // FindMember for a NUL-terminated name. A member name passed again from the same address
     // (a string literal in a frame loop) is recognised by it and confirmed by comparing the text.
-    int FindMemberText(int parent, const char* name) const;
+    int FindMemberText(int parent, const char* name) const {
+        const int known = RecentMember(parent, name);
+        return known >= 0 ? known : FindNewMemberText(parent, name);
+    }
     // The node that the text at this address named when FindText last looked it up, if the
     // text still names it; else -1. One probe and one comparison of the text.
     int Recent(const char* text) const {
@@ -76,7 +79,15 @@ public:
         return n.elements == 0 && n.base != BaseType::Struct && n.parameterClass != D3DXPC_OBJECT;
     }
     // Tightly packed bytes to and from a node (any kind but objects).
-    void Write(int node, const void* data, std::size_t bytes);
+    // Inline for what a frame's SetValue calls are, whole contiguous values.
+    void Write(int node, const void* data, std::size_t bytes) {
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+        if (n.contiguous && bytes >= n.bytes) {
+            Store(n.offset, data, n.bytes);
+        } else {
+            WritePart(node, data, bytes);
+        }
+    }
     void Read(int node, void* data, std::size_t bytes) const;
     // One component of a leaf, converted to and from the leaf's base type.
     void WriteComponent(int node, UINT row, UINT column, float value);
@@ -104,6 +115,8 @@ private:
     std::size_t Allocate(std::size_t bytes);
     // Copies bytes into the shadow at offset and marks what changed for upload.
     void Store(std::size_t offset, const void* data, std::size_t bytes = 4);
+    // Write of anything else: part of a value, scattered components, structures and arrays.
+    void WritePart(int node, const void* data, std::size_t bytes);
     void Index(int node);
     void GrowIndex();
     template <typename Component>
@@ -121,7 +134,17 @@ private:
         bool member = false;
         int index = -1;
     };
-    int RecentMember(int parent, const char* name) const;
+    int RecentMember(int parent, const char* name) const {
+        const RecentName& recent = recent_[RecentSlot(name, true)];
+        const std::vector<int>& children = nodes_[static_cast<std::size_t>(parent)].children;
+        if (recent.text != name || !recent.member || static_cast<std::size_t>(recent.index) >= children.size()) {
+            return -1;
+        }
+        const int child = children[static_cast<std::size_t>(recent.index)];
+        const std::string& known = nodes_[static_cast<std::size_t>(child)].name;
+        return std::strncmp(name, known.c_str(), known.size() + 1) == 0 ? child : -1;
+    }
+    int FindNewMemberText(int parent, const char* name) const;
     static constexpr unsigned kRecentBits = 7;
     static std::size_t RecentSlot(const char* text, bool member) {
         const std::uint64_t key = reinterpret_cast<std::uintptr_t>(text) ^ (member ? 1ull << 63 : 0);
