@@ -414,6 +414,34 @@ TEST_F(EffectOnDevice, NamesPathsAndReusedNameBuffersFindTheirOwnParameters) {
     EXPECT_EQ(read, first);
     ASSERT_EQ(effect_->GetVector("secondColour", &read), D3D_OK);
     EXPECT_EQ(read, other);
+
+    // One member-name buffer, rewritten and passed with parents of both structures in turn.
+    const D3DXHANDLE material = effect_->GetParameterByName(nullptr, "material");
+    const struct {
+        D3DXHANDLE parent;
+        const char* member;
+        const char* full;  // null: the parent has no such member
+    } members[] = {
+        {material, "diffuse", "material.diffuse"},
+        {effect_->GetParameterElement(lights, 0), "diffuse", nullptr},
+        {effect_->GetParameterElement(lights, 0), "colour", "lights[0].colour"},
+        {effect_->GetParameterElement(lights, 2), "colour", "lights[2].colour"},
+        {material, "colour", nullptr},
+        {material, "shininess", "material.shininess"},
+        {effect_->GetParameterElement(lights, 1), "radius", "lights[1].radius"},
+        {effect_->GetParameterElement(lights, 1), "pos", "lights[1].pos"},
+    };
+    char member[32];
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& m : members) {
+            std::strcpy(member, m.member);
+            const D3DXHANDLE expected = m.full != nullptr ? effect_->GetParameterByName(nullptr, m.full) : nullptr;
+            EXPECT_EQ(effect_->GetParameterByName(m.parent, member), expected) << m.member << " round " << round;
+            if (m.full != nullptr) {
+                EXPECT_NE(expected, nullptr) << m.full;
+            }
+        }
+    }
 }
 
 TEST_F(EffectOnDevice, PassWithAStateTheDeviceRefusesFailsAndLeavesTheStateAlone) {
