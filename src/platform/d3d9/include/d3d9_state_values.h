@@ -30,6 +30,15 @@ public:
         *value = values_[index];
         return D3D_OK;
     }
+    // Puts back a value Get gave for the state of this row: it was valid, so it is not
+    // validated again.
+    void Restore(std::size_t row, DWORD value)
+    {
+        if (values_[row] != value) {
+            values_[row] = value;
+            dirty_ |= 1u << static_cast<unsigned>(kRenderStates[row].group);
+        }
+    }
 
 protected:
     static constexpr std::uint32_t kAllGroups = (1u << kRenderStateGroupCount) - 1;
@@ -58,6 +67,14 @@ public:
         }
         *value = values_[stage][type];
         return D3D_OK;
+    }
+    // Puts back a value Get gave: it was valid, so it is not validated again.
+    void Restore(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
+    {
+        if (values_[stage][type] != value) {
+            values_[stage][type] = value;
+            dirtyStages_ |= 1u << stage;
+        }
     }
 
 protected:

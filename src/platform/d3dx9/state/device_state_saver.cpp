@@ -17,13 +17,13 @@ void DeviceStateSaver::SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, D
 void DeviceStateSaver::Restore() {
     for (std::uint32_t rows = renderRows_; rows != 0; rows &= rows - 1) {
         const auto row = static_cast<std::size_t>(std::countr_zero(rows));
-        states_.SetRenderState(d3d9::kRenderStates[row].state, renderValues_[row]);
+        states_.RestoreRenderState(row, renderValues_[row]);
     }
     for (std::uint32_t stages = samplerStages_; stages != 0; stages &= stages - 1) {
         const auto stage = static_cast<DWORD>(std::countr_zero(stages));
         for (std::uint32_t types = samplerMasks_[stage]; types != 0; types &= types - 1) {
             const auto type = static_cast<std::size_t>(std::countr_zero(types));
-            states_.SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(type), samplerValues_[stage][type]);
+            states_.RestoreSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(type), samplerValues_[stage][type]);
         }
     }
     Clear();

@@ -22,6 +22,15 @@ public:
     {
         return render_ != nullptr ? render_->Get(state, value) : device_->GetRenderState(state, value);
     }
+    // Puts back a value GetRenderState gave for the state of this row of the render-state table.
+    void RestoreRenderState(std::size_t row, DWORD value)
+    {
+        if (render_ != nullptr) {
+            render_->Restore(row, value);
+        } else {
+            device_->SetRenderState(d3d9::kRenderStates[row].state, value);
+        }
+    }
     HRESULT SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value)
     {
         return samplers_ != nullptr ? samplers_->Set(stage, state, value) : device_->SetSamplerState(stage, state, value);
@@ -29,6 +38,16 @@ public:
     HRESULT GetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD* value)
     {
         return samplers_ != nullptr ? samplers_->Get(stage, state, value) : device_->GetSamplerState(stage, state, value);
+    }
+
+    // Puts back a value GetSamplerState gave.
+    void RestoreSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value)
+    {
+        if (samplers_ != nullptr) {
+            samplers_->Restore(stage, state, value);
+        } else {
+            device_->SetSamplerState(stage, state, value);
+        }
     }
 
 private:
