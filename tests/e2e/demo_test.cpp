@@ -147,13 +147,16 @@ protected:
         return DifferingPixels(a, b, CLIENT, FPS_LINE) == 0;
     }
 
-    // The spheres of the frozen frame, found exactly: the pixels that L changes.
+    // The spheres of the frozen frame, found exactly: the pixels that L changes, but for the
+    // frame rate line, whose digits change by themselves between the two frames.
     std::vector<int> SpherePixels(const Screenshot& frozen) {
         const Screenshot hidden = After("l");
         std::vector<int> pixels;
         for (int y = CLIENT.top; y < CLIENT.bottom; ++y)
-            for (int x = CLIENT.left; x < CLIENT.right; ++x)
-                if (std::memcmp(frozen.At(x, y), hidden.At(x, y), 3) != 0) pixels.push_back(y * frozen.width + x);
+            for (int x = CLIENT.left; x < CLIENT.right; ++x) {
+                const bool fps = x >= FPS_LINE.left && x < FPS_LINE.right && y >= FPS_LINE.top && y < FPS_LINE.bottom;
+                if (!fps && std::memcmp(frozen.At(x, y), hidden.At(x, y), 3) != 0) pixels.push_back(y * frozen.width + x);
+            }
         hidden_ = hidden;
         Back("l", frozen, "the spheres to come back");
         return pixels;
@@ -180,7 +183,7 @@ protected:
 };
 
 TEST_F(DemoTest, WindowIsTitledAndItsClientAreaIsHalfTheScreenCentred) {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     const Geometry client = WindowGeometry(window_);
     EXPECT_EQ(client.width, CLIENT_W);
     EXPECT_EQ(client.height, CLIENT_H);
@@ -190,7 +193,7 @@ TEST_F(DemoTest, WindowIsTitledAndItsClientAreaIsHalfTheScreenCentred) {
 }
 
 TEST_F(DemoTest, FirstFramesShowTheLitRoomAndTheStatusText) {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     const Screenshot first = last_;
     EXPECT_GT(YellowPixels(first, TEXT), 400);
     ASSERT_TRUE(Await("the lights to move", [&](const Screenshot& s) { return DifferingPixels(s, first, ROOM) > 0; }));
@@ -204,7 +207,7 @@ TEST_F(DemoTest, FirstFramesShowTheLitRoomAndTheStatusText) {
 }
 
 TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(Freeze());
     const Screenshot still = still_;
     const double brightness = MeanLuminance(still, UNDER_TEXT);
@@ -287,9 +290,8 @@ TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
                 }
             inPlace += near ? 1 : 0;
         }
-        // On two cores the lights are frozen nearer the centre, and up to a third of the pixels
-        // stay unexplained by the rule above; a sphere drawn in the wrong place explains none.
-        EXPECT_GT(inPlace * 2, twoSpheres.size()) << "the two spheres left lie where spheres were";
+        // Only a sphere that hid one of the two under 3.0 may leave a few pixels unexplained.
+        EXPECT_GE(inPlace * 10, twoSpheres.size() * 9) << "the two spheres left lie where spheres were";
 
         SCOPED_TRACE("M, on the 2.0 effect, switches the technique line; both techniques draw the same room");
         const Screenshot multiPass = After("m");
@@ -306,7 +308,7 @@ TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {
 }
 
 TEST_F(DemoTest, DragsAndTheWheelMoveTheCamera) {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(Freeze());
     const std::string centre = std::to_string(CLIENT_X + CLIENT_W / 2) + " " + std::to_string(CLIENT_Y + CLIENT_H / 2);
     const std::string moved = std::to_string(CLIENT_X + CLIENT_W / 2 + 60) + " " + std::to_string(CLIENT_Y + CLIENT_H / 2 + 40);
@@ -354,7 +356,7 @@ double DifferenceAtHalfSize(const Screenshot& window, const Screenshot& full, co
 }
 
 TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(Freeze());  // the lights hold still, so the three pictures can be compared
     const Screenshot windowed = still_;
     const Geometry frame = FrameGeometry(window_);
@@ -388,7 +390,7 @@ TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
 }
 
 TEST_F(DemoTest, MinimisedWhileFullScreenItStopsAndRestoredItDrawsAgain) {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     Key("alt+Return");
     WaitForGeometry(window_, 0, 0, 1920, 1080);
     const Area corner{0, 0, 260, 125};
@@ -413,7 +415,7 @@ TEST_F(DemoTest, MinimisedWhileFullScreenItStopsAndRestoredItDrawsAgain) {
 }
 
 TEST_F(DemoTest, EscapeEndsTheProcessWithStatusZero) {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     // Not checked: the window may be gone before xdotool sends the key's release.
     XDo("key --window " + std::to_string(window_) + " Escape");
     EXPECT_EQ(demo_->WaitForExit(kEventSeconds), std::optional<int>(0)) << Seen("the process to end");
@@ -423,7 +425,7 @@ TEST_F(DemoTest, EscapeEndsTheProcessWithStatusZero) {
 }
 
 TEST_F(DemoTest, CloseButtonEndsTheProcessWithStatusZero) {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     // The rightmost button of openbox's title bar, a square as high as the bar.
     const Geometry frame = FrameGeometry(window_);
     const Geometry client = WindowGeometry(window_);

@@ -100,7 +100,7 @@ std::vector<Grab> Switch(ScreenWatch& watch, unsigned long window, const Area& f
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(XDo("key --window " + std::to_string(window) + " alt+Return"));
     int afterScene = 0;
-    while (afterScene < 5 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    while (afterScene < 5 && std::chrono::steady_clock::now() - start < std::chrono::seconds(kEventSeconds)) {
         grabs.push_back(watch.Take(window, frame, start));
         const Grab& g = grabs.back();
         if (afterScene > 0 || (Same(g.client, wanted) && g.litInside > 0.3)) ++afterScene;
@@ -113,6 +113,17 @@ std::vector<Grab> Switch(ScreenWatch& watch, unsigned long window, const Area& f
         }
     }
     return grabs;
+}
+
+// Grabs until the scene is drawn in the client window at its place: the start of a switch.
+bool SceneShows(ScreenWatch& watch, unsigned long window, const Area& place, const Area& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(kEventSeconds)) {
+        const Grab g = watch.Take(window, frame, start);
+        if (Same(g.client, place) && g.litInside > 0.3) return true;
+        Pause(50);
+    }
+    return false;
 }
 
 void Report(const char* what, const std::vector<Grab>& grabs) {
@@ -138,13 +149,13 @@ TEST(FullScreenSwitch, TheNewModeShowsBlackOrTheSceneFirst) {
     const Geometry frame = FrameGeometry(window);
     const Area windowFrame{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
     ASSERT_TRUE(XDo("windowactivate --sync " + std::to_string(window)));
-    Pause(1500);
+    ASSERT_TRUE(SceneShows(watch, window, windowed, windowFrame)) << "the scene never showed in the window";
 
     const Area screen{0, 0, SCREEN_W, SCREEN_H};
     const std::vector<Grab> entering = Switch(watch, window, windowed, screen, screen);
     Report("entering full screen", entering);
 
-    Pause(1000);
+    ASSERT_EQ(WaitForGeometry(window, 0, 0, SCREEN_W, SCREEN_H).width, SCREEN_W) << "full screen did not stay";
     const std::vector<Grab> leaving = Switch(watch, window, screen, windowed, windowFrame);
     Report("leaving full screen", leaving);
     for (const Grab& g : leaving) {
