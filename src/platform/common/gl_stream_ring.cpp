@@ -11,7 +11,7 @@ namespace {
 // makes the driver start on the commands so far.
 constexpr std::size_t kMinimumSegmentBytes = 64 * 1024;
 
-std::size_t RoundUp(std::size_t value, std::size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+std::size_t RoundUp(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
 bool HasBufferStorage() { return epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage"); }
 

@@ -17,7 +17,7 @@ namespace vellmora {
 class GlStreamRing {
 public:
     // pieceBytes: the largest piece ever written; alignment: what offsets must be multiples of
-    // (a power of two, such as GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT). The context must be current,
+    // (such as GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT). The context must be current,
     // now, for every Write and when the ring goes. mapped = false asks for the glBufferSubData way.
     GlStreamRing(std::size_t pieceBytes, std::size_t alignment, bool mapped = true);
     ~GlStreamRing();
