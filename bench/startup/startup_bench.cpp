@@ -91,6 +91,16 @@ double Count(const std::vector<Event>& events, const char* name) {
     return double(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.name == name; }));
 }
 
+// The 1-minute load average, so that each figure comes with how busy the machine was.
+double LoadAverage() {
+    double load = -1;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) load = -1;
+        std::fclose(file);
+    }
+    return load;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -127,8 +137,8 @@ int main(int argc, char** argv) {
         {"GL contexts created", [](const std::vector<Event>& e) { return Count(e, "gl-context"); }},
         {"effect compiler processes", [](const std::vector<Event>& e) { return Count(e, "compiler-start"); }},
     };
+    const double loadBefore = LoadAverage();
     std::map<const char*, std::vector<double>> figures;
-    std::vector<double> totals;
     for (int run = 0; run < runs; ++run) {
         std::vector<Event> events;
         if (!Run(events)) {
@@ -136,9 +146,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& [name, figure] : rows) figures[name].push_back(figure(events));
-        totals.push_back(First(events, "first-frame"));
     }
-    std::printf("the demo in a window, %d runs; median (min - max)\n", runs);
+    std::printf("the demo in a window, %d runs, load average %.2f before and %.2f after; median (min - max)\n", runs,
+                loadBefore, LoadAverage());
     for (const auto& [name, figure] : rows) {
         const std::vector<double>& v = figures[name];
         std::printf("  %-44s %8.1f  (%.1f - %.1f)\n", name, Median(v), *std::min_element(v.begin(), v.end()),

@@ -248,6 +248,18 @@ TEST_F(D3d9Window, MultisampledEdgesReachTheWindow)
     }
     EXPECT_GT(intermediate, 100);
     EXPECT_EQ(shown.at(3, 3), 0xFFFFFFFFu);
+    // The window shows exactly the resolved back buffer, the averaged edges included.
+    std::vector<DWORD> resolved;
+    UINT width = 0;
+    UINT height = 0;
+    ASSERT_EQ(ReadBackBuffer(device.get(), resolved, width, height), D3D_OK);
+    ASSERT_EQ(width, shown.width);
+    ASSERT_EQ(height, shown.height);
+    int different = 0;
+    for (std::size_t i = 0; i < resolved.size(); ++i) {
+        different += resolved[i] != shown.argb[i] ? 1 : 0;
+    }
+    EXPECT_EQ(different, 0);
 }
 
 TEST_F(D3d9Window, FullScreenDeviceIsLostWithTheFocusAndWorksAfterReset)

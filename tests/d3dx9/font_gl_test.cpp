@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -276,6 +277,75 @@ TEST(FontMatch, ArialResolvesToItsMetricCompatibleFace) {
     const auto regular = vellmora::d3dx::MatchFont("Arial", 0, false);
     ASSERT_TRUE(regular);
     EXPECT_NE(regular->path.find("LiberationSans-Regular."), std::string::npos) << regular->path;
+}
+
+// A text drawn again is not laid out again; whatever changes between two draws from the same
+// buffer (characters, rectangle, format, colour) shows in the second picture, and going back
+// gives the first picture again.
+TEST_F(FontOnDevice, RedrawShowsWhatChangedSinceTheLastText) {
+    const RECT rect{20, 10, 240, 120};
+    char text[] = "Frame 1234\nLast line";
+    const Picture first = Draw(font_.get(), text, rect);
+    ASSERT_GT(FindInk(first, kBlack).pixels, 50);
+    EXPECT_EQ(Draw(font_.get(), text, rect).argb, first.argb);
+
+    struct Case {
+        const char* name;
+        const char* replacement;  // same length, written into the same buffer
+        RECT rect;
+        DWORD format;
+        D3DCOLOR color;
+    };
+    const Case cases[] = {
+        {"characters", "Frame 5678\nLast line", rect, DT_EXPANDTABS, kYellow},
+        {"rectangle", nullptr, RECT{60, 40, 240, 120}, DT_EXPANDTABS, kYellow},
+        {"format", nullptr, rect, DT_EXPANDTABS | DT_RIGHT, kYellow},
+        {"colour", nullptr, rect, DT_EXPANDTABS, 0xFF00FFFF},
+    };
+    const Ink original = FindInk(first, kBlack);
+    const std::string kept = text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.replacement) std::copy(c.replacement, c.replacement + sizeof(text), text);
+        const Picture p = Draw(font_.get(), text, c.rect, c.format, c.color);
+        std::copy(kept.c_str(), kept.c_str() + sizeof(text), text);
+        EXPECT_NE(p.argb, first.argb);
+        const Ink ink = FindInk(p, kBlack);
+        EXPECT_EQ(ink.top - original.top, c.rect.top - rect.top);
+        if (c.format & DT_RIGHT) {
+            EXPECT_GT(ink.left, original.left);
+            EXPECT_GE(ink.right, rect.right - 4);
+            EXPECT_LE(ink.right, rect.right);
+        } else {
+            EXPECT_EQ(ink.left - original.left, c.rect.left - rect.left);
+        }
+        const auto red =
+            std::count_if(p.argb.begin(), p.argb.end(), [](DWORD pixel) { return (pixel & 0xFF0000u) != 0; });
+        if (c.color == kYellow) {
+            EXPECT_GT(red, 50);
+        } else {
+            EXPECT_EQ(red, 0);
+        }
+        EXPECT_EQ(Draw(font_.get(), text, rect).argb, first.argb);
+    }
+}
+
+// Fontconfig's configuration loads on a thread of its own; matches asked for at the same time,
+// while it may still be loading, all wait for it and agree.
+TEST(FontMatch, MatchesAskedForAtOnceAgree) {
+    constexpr int kThreads = 8;
+    std::vector<std::optional<vellmora::d3dx::FontFile>> found(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&found, i] { found[i] = vellmora::d3dx::MatchFont("Arial", FW_BOLD, i % 2 == 1); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kThreads; ++i) {
+        ASSERT_TRUE(found[i]) << i;
+        EXPECT_NE(found[i]->path.find(i % 2 == 1 ? "LiberationSans-BoldItalic." : "LiberationSans-Bold."),
+                  std::string::npos)
+            << found[i]->path;
+    }
 }
 
 TEST_F(HeadlessDeviceTest, CreateFontRejectsBadArguments) {

@@ -79,11 +79,14 @@ GLuint BackBuffer::Resolve(GlStateCache& gl)
 
 void BackBuffer::BlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHeight)
 {
-    const GLuint source = Resolve(gl);
+    // A window of the back buffer's size takes the samples straight from it, resolved by the
+    // blit itself: one blit instead of two (the first of each kind costs llvmpipe a fresh
+    // shader compile), and the same pixels, as resolving averages the samples either way.
+    const bool sameSize = windowWidth == width_ && windowHeight == height_;
+    const GLuint source = sameSize ? framebuffer_.name() : Resolve(gl);
     gl.Enable(GlCapability::ScissorTest, false);
     gl.BindReadFramebuffer(source);
     gl.BindDrawFramebuffer(0);
-    const bool sameSize = windowWidth == width_ && windowHeight == height_;
     glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0,
                       static_cast<GLint>(windowWidth), static_cast<GLint>(windowHeight), GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);

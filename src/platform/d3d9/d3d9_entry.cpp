@@ -2,6 +2,7 @@
 // creation, back buffer readback, frame statistics and the GL interop of the D3DX half.
 #include "device.h"
 #include "direct3d9.h"
+#include "layer_cast.h"
 #include "log.h"
 #include "texture.h"
 
@@ -19,7 +20,7 @@ IDirect3D9* CreateHeadlessDirect3D9(UINT width, UINT height)
 
 HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& argb, UINT& width, UINT& height)
 {
-    auto* ours = dynamic_cast<Device*>(device);
+    auto* ours = LayerCast<Device>(device);
     if (ours == nullptr) {
         return Refuse("ReadBackBuffer", "not a device of this layer");
     }
@@ -28,7 +29,7 @@ HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& argb, UINT&
 
 FrameStatistics* FrameStatisticsOf(IDirect3DDevice9* device)
 {
-    auto* ours = dynamic_cast<Device*>(device);
+    auto* ours = LayerCast<Device>(device);
     return ours != nullptr ? &ours->statistics() : nullptr;
 }
 
@@ -62,21 +63,21 @@ int AttributeLocation(BYTE usage, BYTE usageIndex)
 
 void MakeDeviceCurrent(IDirect3DDevice9* device)
 {
-    if (auto* ours = dynamic_cast<Device*>(device)) {
+    if (auto* ours = LayerCast<Device>(device)) {
         ours->MakeCurrent();
     }
 }
 
 void InvalidateGLStateCache(IDirect3DDevice9* device)
 {
-    if (auto* ours = dynamic_cast<Device*>(device)) {
+    if (auto* ours = LayerCast<Device>(device)) {
         ours->InvalidateGLStateCache();
     }
 }
 
 unsigned GLTextureName(IDirect3DBaseTexture9* texture)
 {
-    const auto* ours = dynamic_cast<Texture*>(texture);
+    const auto* ours = LayerCast<Texture>(texture);
     return ours != nullptr ? ours->glName() : 0u;
 }
 

@@ -1,5 +1,6 @@
 // Vertex input, clears and draws of the device.
 #include "device.h"
+#include "layer_cast.h"
 #include "log.h"
 #include "d3d9_util.h"
 #include "index_buffer.h"
@@ -37,7 +38,7 @@ bool VerticesInside(const VertexDeclaration& declaration, const std::array<Strea
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
-    auto* ours = dynamic_cast<VertexDeclaration*>(declaration);
+    auto* ours = LayerCast<VertexDeclaration>(declaration);
     if (declaration != nullptr && ours == nullptr) {
         return Refuse("IDirect3DDevice9::SetVertexDeclaration", "not a declaration of this layer");
     }
@@ -50,7 +51,7 @@ HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 
 HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* streamData, UINT offsetInBytes, UINT stride)
 {
-    auto* ours = dynamic_cast<VertexBuffer*>(streamData);
+    auto* ours = LayerCast<VertexBuffer>(streamData);
     if (streamNumber >= kMaxStreams || (streamData != nullptr && (ours == nullptr || stride == 0))) {
         return Refuse("IDirect3DDevice9::SetStreamSource", "no such stream, a foreign buffer or a zero stride");
     }
@@ -64,7 +65,7 @@ HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* strea
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9* indexData)
 {
-    auto* ours = dynamic_cast<IndexBuffer*>(indexData);
+    auto* ours = LayerCast<IndexBuffer>(indexData);
     if (indexData != nullptr && ours == nullptr) {
         return Refuse("IDirect3DDevice9::SetIndices", "not an index buffer of this layer");
     }

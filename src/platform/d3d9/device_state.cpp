@@ -1,5 +1,6 @@
 // Render states, sampler states and texture bindings of the device.
 #include "device.h"
+#include "layer_cast.h"
 #include "log.h"
 #include "texture.h"
 
@@ -32,7 +33,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
     if (stage >= kMaxTextureStages) {
         return Refuse("IDirect3DDevice9::SetTexture", "no such stage");
     }
-    auto* ours = dynamic_cast<Texture*>(texture);
+    auto* ours = LayerCast<Texture>(texture);
     if (texture != nullptr && ours == nullptr) {
         return Refuse("IDirect3DDevice9::SetTexture", "not a texture of this layer");
     }

@@ -33,7 +33,7 @@ void RenderStates::ResetToDefaults(bool depthBuffer)
     dirty_ = kAllGroups;
 }
 
-HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value)
+HRESULT RenderStates::Change(D3DRENDERSTATETYPE state, DWORD value)
 {
     const std::size_t index = RenderStateIndex(state);
     if (index == kRenderStateCount) {
@@ -44,25 +44,17 @@ HRESULT RenderStates::Set(D3DRENDERSTATETYPE state, DWORD value)
         return Refuse("IDirect3DDevice9::SetRenderState", "%s does not take %lu", info.effectName,
                       static_cast<unsigned long>(value));
     }
-    DWORD& stored = values_[index];
-    if (stored != value) {
-        stored = value;
-        dirty_ |= Bit(info.group);
-    }
+    values_[index] = value;
+    dirty_ |= Bit(info.group);
     return D3D_OK;
 }
 
-HRESULT RenderStates::Get(D3DRENDERSTATETYPE state, DWORD* value) const
+HRESULT RenderStates::RefuseGet(D3DRENDERSTATETYPE state)
 {
-    const std::size_t index = RenderStateIndex(state);
-    if (index == kRenderStateCount) {
+    if (RenderStateIndex(state) == kRenderStateCount) {
         return Refuse("IDirect3DDevice9::GetRenderState", "render state %u is not supported", unsigned(state));
     }
-    if (value == nullptr) {
-        return Refuse("IDirect3DDevice9::GetRenderState", "no place for the value");
-    }
-    *value = values_[index];
-    return D3D_OK;
+    return Refuse("IDirect3DDevice9::GetRenderState", "no place for the value");
 }
 
 // Every group has a case and the switch has no default, so a group added to the table without

@@ -68,27 +68,19 @@ void SamplerStates::ResetToDefaults()
     dirtyStages_ = (1u << kMaxTextureStages) - 1;
 }
 
-HRESULT SamplerStates::Set(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
+HRESULT SamplerStates::Change(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
 {
-    if (stage >= kMaxTextureStages || type < D3DSAMP_ADDRESSU || type > D3DSAMP_MAXANISOTROPY ||
-        !IsValidValue(type, value)) {
+    if (!Exists(stage, type) || !IsValidValue(type, value)) {
         return Refuse("IDirect3DDevice9::SetSamplerState", "no such stage or state, or a value it does not take");
     }
-    DWORD& stored = values_[stage][type];
-    if (stored != value) {
-        stored = value;
-        dirtyStages_ |= 1u << stage;
-    }
+    values_[stage][type] = value;
+    dirtyStages_ |= 1u << stage;
     return D3D_OK;
 }
 
-HRESULT SamplerStates::Get(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD* value) const
+HRESULT SamplerStates::RefuseGet()
 {
-    if (stage >= kMaxTextureStages || type < D3DSAMP_ADDRESSU || type > D3DSAMP_MAXANISOTROPY || value == nullptr) {
-        return Refuse("IDirect3DDevice9::GetSamplerState", "no such stage or state, or no place for the value");
-    }
-    *value = values_[stage][type];
-    return D3D_OK;
+    return Refuse("IDirect3DDevice9::GetSamplerState", "no such stage or state, or no place for the value");
 }
 
 SamplerStates::Applied SamplerStates::Translate(const Values& v) const

@@ -18,8 +18,20 @@ public:
     SamplerStates(bool anisotropic, float maxAnisotropy);
 
     void ResetToDefaults();
-    HRESULT Set(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value);
-    HRESULT Get(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD* value) const;
+    // Inline for a value the stage already holds (valid when set) and a read; the rest, and
+    // every refusal, goes out of line.
+    HRESULT Set(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
+    {
+        return Exists(stage, type) && values_[stage][type] == value ? D3D_OK : Change(stage, type, value);
+    }
+    HRESULT Get(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD* value) const
+    {
+        if (!Exists(stage, type) || value == nullptr) {
+            return RefuseGet();
+        }
+        *value = values_[stage][type];
+        return D3D_OK;
+    }
     // Binds every sampler object to its unit again (after the GL cache was invalidated).
     void MarkBindingsDirty() { bindingsDirty_ = true; }
     void Flush(GlStateCache& gl, FrameStatistics& statistics);
@@ -36,6 +48,12 @@ private:
         float minLod;
         float anisotropy;
     };
+    static bool Exists(DWORD stage, D3DSAMPLERSTATETYPE type)
+    {
+        return stage < kMaxTextureStages && type >= D3DSAMP_ADDRESSU && type <= D3DSAMP_MAXANISOTROPY;
+    }
+    HRESULT Change(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value);
+    static HRESULT RefuseGet();
     Applied Translate(const Values& values) const;
     // Returns the number of glSamplerParameter calls it made.
     unsigned Apply(unsigned stage, const Applied& target);

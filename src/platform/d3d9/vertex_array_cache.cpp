@@ -7,10 +7,25 @@
 
 namespace vellmora::d3d9 {
 
+bool VertexArrayCache::Key::operator==(const Key& other) const
+{
+    if (declaration != other.declaration || mask != other.mask) {
+        return false;
+    }
+    for (std::uint32_t m = mask; m != 0; m &= m - 1) {
+        const auto index = static_cast<std::size_t>(std::countr_zero(m));
+        if (!(streams[index] == other.streams[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::size_t VertexArrayCache::KeyHash::operator()(const Key& key) const
 {
     std::uint64_t h = key.declaration * 0x9E3779B97F4A7C15ull;
-    for (const auto& s : key.streams) {
+    for (std::uint32_t m = key.mask; m != 0; m &= m - 1) {
+        const StreamKey& s = key.streams[static_cast<std::size_t>(std::countr_zero(m))];
         h ^= (s.serial + (static_cast<std::uint64_t>(s.offset) << 20) + s.stride) + 0x9E3779B97F4A7C15ull + (h << 6) +
              (h >> 2);
     }
@@ -33,7 +48,7 @@ bool VertexArrayCache::Bind(const VertexDeclaration& declaration, const std::arr
         foldable = foldable && (shift < 0 || shift == vertices);
         shift = vertices;
     }
-    Key key{declaration.serial(), {}};
+    Key key{declaration.serial(), mask, {}};
     for (std::uint32_t m = mask; m != 0; m &= m - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(m));
         const StreamSource& s = streams[index];

@@ -41,10 +41,13 @@ private:
         UINT stride;
         bool operator==(const StreamKey&) const = default;
     };
+    // Streams the declaration does not read stay zero; hashing and comparing visit only the
+    // ones it reads (usually one of the sixteen).
     struct Key {
         std::uint64_t declaration;
+        std::uint32_t mask;
         std::array<StreamKey, kMaxStreams> streams;
-        bool operator==(const Key&) const = default;
+        bool operator==(const Key& other) const;
     };
     struct KeyHash {
         std::size_t operator()(const Key& key) const;

@@ -2,13 +2,11 @@
 
 #include <d3d9_gl_checks.h>
 #include <d3d9_gl_interop.h>
-#include <api_guard.h>
 #include <layer_log.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <functional>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -25,13 +23,28 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
         TechniqueDecl& decl = compiled.source.techniques[t];
-        Technique technique{decl.name, table_.BuildAnnotations(decl.annotations), {}};
+        Technique technique{decl.name, table_.BuildAnnotations(decl.annotations), {}, {}};
         for (std::size_t p = 0; p < decl.passes.size(); ++p) {
             PassDecl& pass = decl.passes[p];
             technique.passes.push_back({pass.name, table_.BuildAnnotations(pass.annotations), pass.renderStates,
                                         std::move(compiled.passes[t][p]), 0, 0});
         }
+        for (const Pass& pass : technique.passes) {
+            for (const RenderState& s : pass.renderStates) {
+                if (std::find(technique.savedStates.begin(), technique.savedStates.end(), s.state) ==
+                    technique.savedStates.end()) {
+                    technique.savedStates.push_back(s.state);
+                }
+            }
+        }
         techniques_.push_back(std::move(technique));
+    }
+    for (int node : table_.TopLevel()) {
+        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+        if (n.sampler < 0) continue;
+        for (const SamplerState& s : n.samplerStates) {
+            savedSamplerStates_.push_back({static_cast<DWORD>(n.sampler), s.state});
+        }
     }
     textures_.resize(table_.Nodes().size(), nullptr);
     if (table_.BlockSize() > 0) {
@@ -54,28 +67,14 @@ Effect::~Effect() {
 
 // ---- handles ----
 
-int Effect::Node(D3DXHANDLE handle) const {
+int Effect::NodeByName(D3DXHANDLE handle) const {
     if (handle == nullptr) return -1;
-    const auto& nodes = table_.Nodes();
-    const auto* pointer = reinterpret_cast<const ParameterNode*>(handle);
-    std::less<const ParameterNode*> less;
-    if (!nodes.empty() && !less(pointer, nodes.data()) && less(pointer, nodes.data() + nodes.size())) {
-        const auto offset = reinterpret_cast<const char*>(pointer) - reinterpret_cast<const char*>(nodes.data());
-        if (offset % static_cast<std::ptrdiff_t>(sizeof(ParameterNode)) == 0) return static_cast<int>(pointer - nodes.data());
-        return -1;
-    }
+    // Techniques and passes are not read as names; checked by address range, not one by one.
+    if (Within(techniques_, handle)) return -1;
     for (const Technique& t : techniques_) {
-        if (reinterpret_cast<const Technique*>(handle) == &t) return -1;
-        for (const Pass& p : t.passes) {
-            if (reinterpret_cast<const Pass*>(handle) == &p) return -1;
-        }
+        if (Within(t.passes, handle)) return -1;
     }
     return table_.FindText(handle);
-}
-
-int Effect::Leaf(D3DXHANDLE handle) const {
-    const int node = Node(handle);
-    return node >= 0 && table_.IsLeaf(node) ? node : -1;
 }
 
 D3DXHANDLE Effect::Handle(int node) const {
@@ -130,7 +129,7 @@ D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name) {
     if (parent == nullptr) return Handle(table_.FindText(name));
     const int node = Node(parent);
     if (node < 0) return nullptr;
-    return Handle(table_.FindMember(node, name));
+    return Handle(table_.FindMemberText(node, name));
 }
 
 D3DXHANDLE Effect::GetParameterBySemantic(D3DXHANDLE parent, LPCSTR semantic) {
@@ -248,27 +247,18 @@ D3DXHANDLE Effect::GetCurrentTechnique() { return reinterpret_cast<D3DXHANDLE>(c
 void Effect::SaveStates(const Technique& technique, DWORD flags) {
     saved_.Clear();
     if ((flags & D3DXFX_DONOTSAVESTATE) != 0) return;
-    for (const Pass& pass : technique.passes) {
-        for (const RenderState& s : pass.renderStates) saved_.SaveRenderState(s.state);
-    }
+    for (D3DRENDERSTATETYPE state : technique.savedStates) saved_.SaveRenderState(state);
     if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) != 0) return;
-    for (int node : table_.TopLevel()) {
-        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
-        if (n.sampler < 0) continue;
-        for (const SamplerState& s : n.samplerStates) saved_.SaveSamplerState(static_cast<DWORD>(n.sampler), s.state);
-    }
+    for (const SamplerSave& s : savedSamplerStates_) saved_.SaveSamplerState(s.stage, s.state);
 }
 
 HRESULT Effect::Begin(UINT* passes, DWORD flags) {
     if (current_ == nullptr || begun_) return Refuse("ID3DXEffect::Begin", "no technique, or Begin already called");
-    // Saving the states may allocate: the only step here that can throw.
-    return Guarded("ID3DXEffect::Begin", [&]() -> HRESULT {
-        vellmora::d3d9::MakeDeviceCurrent(device_);
-        SaveStates(*current_, flags);
-        begun_ = true;
-        if (passes != nullptr) *passes = static_cast<UINT>(current_->passes.size());
-        return D3D_OK;
-    });
+    vellmora::d3d9::MakeDeviceCurrent(device_);
+    SaveStates(*current_, flags);
+    begun_ = true;
+    if (passes != nullptr) *passes = static_cast<UINT>(current_->passes.size());
+    return D3D_OK;
 }
 
 void Effect::ApplySamplers() {

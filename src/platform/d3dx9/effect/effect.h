@@ -12,6 +12,8 @@
 #include <gl_object.h>
 #include <gl_stream_ring.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -90,11 +92,36 @@ private:
         std::string name;
         std::vector<int> annotations;
         std::vector<Pass> passes;
+        std::vector<D3DRENDERSTATETYPE> savedStates;  // what Begin saves: every state a pass sets, once
+    };
+    struct SamplerSave {
+        DWORD stage;
+        D3DSAMPLERSTATETYPE state;
     };
     ~Effect() override;
 
-    int Node(D3DXHANDLE handle) const;
-    int Leaf(D3DXHANDLE handle) const;  // a scalar, vector or matrix node, else -1
+    // Whether a handle points into a vector of objects (a node, technique or pass handle).
+    template <class Object>
+    static bool Within(const std::vector<Object>& objects, D3DXHANDLE handle) {
+        const auto* object = reinterpret_cast<const Object*>(handle);
+        const std::less<> before;
+        return !objects.empty() && !before(object, objects.data()) && before(object, objects.data() + objects.size());
+    }
+    // The node of a handle: a node's address (every parameter call, so inline) or a name.
+    int Node(D3DXHANDLE handle) const {
+        const auto& nodes = table_.Nodes();
+        if (!Within(nodes, handle)) return NodeByName(handle);
+        const auto offset = reinterpret_cast<const char*>(handle) - reinterpret_cast<const char*>(nodes.data());
+        return offset % static_cast<std::ptrdiff_t>(sizeof(ParameterNode)) == 0
+                   ? static_cast<int>(offset / static_cast<std::ptrdiff_t>(sizeof(ParameterNode)))
+                   : -1;
+    }
+    int NodeByName(D3DXHANDLE handle) const;
+    // A scalar, vector or matrix node, else -1.
+    int Leaf(D3DXHANDLE handle) const {
+        const int node = Node(handle);
+        return node >= 0 && table_.IsLeaf(node) ? node : -1;
+    }
     Technique* FindTechnique(D3DXHANDLE handle);
     Pass* FindPass(D3DXHANDLE handle);
     D3DXHANDLE Handle(int node) const;
@@ -115,6 +142,8 @@ private:
     bool begun_ = false;
     int activePass_ = -1;
     DeviceStateSaver saved_;  // what Begin found, put back by End
+    // What Begin saves of the sampler parameters' states.
+    std::vector<SamplerSave> savedSamplerStates_;
 };
 
 }  // namespace vellmora::d3dx::effect

@@ -278,7 +278,8 @@ int ParameterTable::FindText(const char* fullName) const {
 
 int ParameterTable::FindMember(int parent, std::string_view name) const {
     const ParameterNode& p = nodes_[static_cast<std::size_t>(parent)];
-    if (name.find_first_of(".[") == std::string_view::npos) {
+    // Not find_first_of: that searches the set once per character, on a lookup made per frame.
+    if (std::none_of(name.begin(), name.end(), [](char c) { return c == '.' || c == '['; })) {
         for (int child : p.children) {
             if (nodes_[static_cast<std::size_t>(child)].name == name) return child;
         }
@@ -295,9 +296,17 @@ int ParameterTable::FindMember(int parent, std::string_view name) const {
     return Find(std::string_view(joined, length));
 }
 
-bool ParameterTable::IsLeaf(int node) const {
-    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
-    return n.elements == 0 && n.base != BaseType::Struct && n.parameterClass != D3DXPC_OBJECT;
+int ParameterTable::FindMemberText(int parent, const char* name) const {
+    for (int child : nodes_[static_cast<std::size_t>(parent)].children) {
+        const ParameterNode& c = nodes_[static_cast<std::size_t>(child)];
+        if (c.recentText == name && std::strncmp(name, c.name.c_str(), c.name.size() + 1) == 0) return child;
+    }
+    const int node = FindMember(parent, name);
+    // Only a member found by its own name: a path's text is not the name of the node it leads to.
+    if (node >= 0 && nodes_[static_cast<std::size_t>(node)].name == name) {
+        nodes_[static_cast<std::size_t>(node)].recentText = name;
+    }
+    return node;
 }
 
 template <typename F>

@@ -39,6 +39,8 @@ struct ParameterNode {
     int sampler = -1;  // stage of a sampler parameter
     int texture = -1;  // for a sampler: the node of its texture parameter
     std::vector<SamplerState> samplerStates;
+    // The text that last found this node as a member by its name (see FindMemberText).
+    mutable const char* recentText = nullptr;
 };
 
 class ParameterTable {
@@ -57,9 +59,15 @@ public:
     // The member called name of parent, or the node whose full name is parent's, a dot and
     // name (a path such as "a.b" or "a[1]").
     int FindMember(int parent, std::string_view name) const;
+    // FindMember for a NUL-terminated name. A member name passed again from the same address
+    // (a string literal in a frame loop) is recognised by it and confirmed by comparing the text.
+    int FindMemberText(int parent, const char* name) const;
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
-    bool IsLeaf(int node) const;
+    bool IsLeaf(int node) const {
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+        return n.elements == 0 && n.base != BaseType::Struct && n.parameterClass != D3DXPC_OBJECT;
+    }
     // Tightly packed bytes to and from a node (any kind but objects).
     void Write(int node, const void* data, std::size_t bytes);
     void Read(int node, void* data, std::size_t bytes) const;
@@ -71,10 +79,8 @@ public:
 
     const std::byte* BlockData() const { return shadow_.data(); }
     std::size_t BlockSize() const { return blockSize_; }
-    // The bytes of the block written with new values since it was last marked clean.
+    // Whether bytes of the block were written with new values since it was last marked clean.
     bool BlockDirty() const { return dirtyBegin_ < dirtyEnd_; }
-    std::size_t DirtyBegin() const { return dirtyBegin_; }
-    std::size_t DirtyEnd() const { return dirtyEnd_; }
     void MarkBlockClean();
     void MarkBlockDirty();
 

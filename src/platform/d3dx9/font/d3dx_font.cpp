@@ -7,16 +7,9 @@
 #include <string_view>
 
 namespace vellmora::d3dx {
-namespace {
-
-constexpr size_t kInitialQuads = 1024;
-
-}  // namespace
 
 Font::Font(IDirect3DDevice9* device, RasterizedFont rasterized)
-    : device_(ComPtr<IDirect3DDevice9>::Share(device)), font_(std::move(rasterized)) {
-    quads_.reserve(kInitialQuads);
-}
+    : device_(ComPtr<IDirect3DDevice9>::Share(device)), font_(std::move(rasterized)) {}
 
 Font* Font::Create(IDirect3DDevice9* device, RasterizedFont rasterized) {
     auto* font = new Font(device, std::move(rasterized));
@@ -46,12 +39,12 @@ INT Font::Draw(LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR col
         format |= DT_NOCLIP;
     }
 
-    quads_.clear();
-    const int height = LayoutText(text, area, format, font_.metrics, font_.glyphs, quads_);
+    text_.Update(text, area, format, font_.metrics, font_.glyphs);
     vellmora::d3d9::MakeDeviceCurrent(device_.get());
     // This device has no SetViewport: the viewport spans the back buffer, whose size it gives.
-    const HRESULT hr = renderer_->Draw(quads_, color, int(viewport.X + viewport.Width), int(viewport.Y + viewport.Height));
-    return SUCCEEDED(hr) ? height : 0;
+    const HRESULT hr = renderer_->Draw(text_.quads(), text_.serial(), color, int(viewport.X + viewport.Width),
+                                       int(viewport.Y + viewport.Height));
+    return SUCCEEDED(hr) ? text_.height() : 0;
 }
 
 HRESULT Font::OnLostDevice() {

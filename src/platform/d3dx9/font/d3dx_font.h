@@ -1,16 +1,16 @@
-// ID3DXFont: glyphs rasterised once into an atlas, text laid out per call and drawn with one
-// GL draw into the device's back buffer.
+// ID3DXFont: glyphs rasterised once into an atlas, text laid out when it changes and drawn
+// with one GL draw into the device's back buffer.
 #pragma once
 
 #include "font_rasterizer.h"
 #include "glyph_renderer.h"
+#include "laid_out_text.h"
 
 #include <com_object.h>
 #include <com_ptr.h>
 #include <d3dx9.h>
 
 #include <memory>
-#include <vector>
 
 namespace vellmora::d3dx {
 
@@ -33,7 +33,7 @@ private:
     ComPtr<IDirect3DDevice9> device_;
     RasterizedFont font_;
     std::unique_ptr<GlyphRenderer> renderer_;  // null while the device is lost
-    std::vector<GlyphQuad> quads_;
+    LaidOutText text_;
 };
 
 }  // namespace vellmora::d3dx

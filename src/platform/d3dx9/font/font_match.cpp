@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <future>
 #include <memory>
 
 namespace vellmora::d3dx {
@@ -14,11 +15,26 @@ using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
 constexpr int kBoldThreshold = 600;  // GDI weights from semi-bold up draw bold
 
+// Fontconfig keeps its configuration process-wide, and loading it (every configuration file
+// and font cache) takes tens of milliseconds. The load starts on a thread of its own as the
+// library is loaded, so it runs beside the program's window and GL start-up, on any of the
+// process's processors (threads started later inherit the main thread's binding to one);
+// the first match waits for it. Where no thread can be started, the first match loads it.
+std::shared_future<bool> StartLoadingConfiguration() noexcept {
+    const auto load = [] { return FcInit() == FcTrue; };
+    try {
+        return std::async(std::launch::async, load).share();
+    } catch (...) {
+        return std::async(std::launch::deferred, load).share();
+    }
+}
+
+const std::shared_future<bool> configurationLoaded = StartLoadingConfiguration();
+
 }  // namespace
 
 std::optional<FontFile> MatchFont(const char* faceName, UINT weight, bool italic) {
-    // Fontconfig keeps its configuration process-wide; FcInit loads it once.
-    if (!FcInit()) return std::nullopt;
+    if (!configurationLoaded.get()) return std::nullopt;
     const int gdiWeight = weight == 0 ? 400 : static_cast<int>(weight);
     const Pattern request(FcPatternCreate());
     if (!request) return std::nullopt;

@@ -140,6 +140,7 @@ HRESULT GlyphRenderer::Reserve(size_t quadCount) {
     if (FAILED(hr)) return hr;
     vertices_ = std::move(buffer);
     capacityQuads_ = quadCount;
+    filledSerial_ = 0;
     return D3D_OK;
 }
 
@@ -164,18 +165,23 @@ HRESULT GlyphRenderer::Fill(const std::vector<GlyphQuad>& quads) {
     return vertices_->Unlock();
 }
 
-HRESULT GlyphRenderer::Draw(const std::vector<GlyphQuad>& quads, D3DCOLOR color, int targetWidth, int targetHeight) {
+HRESULT GlyphRenderer::Draw(const std::vector<GlyphQuad>& quads, std::uint64_t serial, D3DCOLOR color, int targetWidth,
+                            int targetHeight) {
     if (quads.empty() || targetWidth <= 0 || targetHeight <= 0) return D3D_OK;
-    HRESULT hr = quads.size() > capacityQuads_ ? Reserve(quads.size() * 2) : D3D_OK;
-    if (SUCCEEDED(hr)) hr = Fill(quads);
-    if (FAILED(hr)) return hr;
+    if (serial == 0 || serial != filledSerial_) {
+        HRESULT hr = quads.size() > capacityQuads_ ? Reserve(quads.size() * 2) : D3D_OK;
+        filledSerial_ = 0;
+        if (SUCCEEDED(hr)) hr = Fill(quads);
+        if (FAILED(hr)) return hr;
+        filledSerial_ = serial;
+    }
 
     const StateGuard guard(device_, saved_);
     glUseProgram(program_.name());
     glUniform2f(targetSizeLocation_, float(targetWidth), float(targetHeight));
     glUniform4f(colorLocation_, float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
-    hr = device_->SetVertexDeclaration(declaration_.get());
+    HRESULT hr = device_->SetVertexDeclaration(declaration_.get());
     if (SUCCEEDED(hr)) hr = device_->SetStreamSource(0, vertices_.get(), 0, sizeof(Vertex));
     if (SUCCEEDED(hr)) hr = device_->SetTexture(0, atlas_.get());
     if (SUCCEEDED(hr)) hr = device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(quads.size() * 2));

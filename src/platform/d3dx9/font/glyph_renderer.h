@@ -11,6 +11,7 @@
 #include <gl_object.h>
 #include <d3d9.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,9 @@ public:
     static std::unique_ptr<GlyphRenderer> Create(IDirect3DDevice9* device, const RasterizedFont& font);
 
     // targetWidth x targetHeight: the back buffer in pixels; quads in its pixel rows, top first.
-    HRESULT Draw(const std::vector<GlyphQuad>& quads, D3DCOLOR color, int targetWidth, int targetHeight);
+    // Quads of the serial drawn last are drawn from the vertices already made for them.
+    HRESULT Draw(const std::vector<GlyphQuad>& quads, std::uint64_t serial, D3DCOLOR color, int targetWidth,
+                 int targetHeight);
 
 private:
     struct Vertex {
@@ -40,6 +43,7 @@ private:
     ComPtr<IDirect3DVertexDeclaration9> declaration_;
     ComPtr<IDirect3DVertexBuffer9> vertices_;
     size_t capacityQuads_ = 0;
+    std::uint64_t filledSerial_ = 0;  // the quads the vertex buffer holds; 0 for none
     DeviceStateSaver saved_;  // the caller's states while text is drawn
 };
 

@@ -1,25 +1,22 @@
 #include "device_state_saver.h"
 
-#include <algorithm>
+#include <bit>
 
 namespace vellmora::d3dx {
 
 void DeviceStateSaver::SaveRenderState(D3DRENDERSTATETYPE state) {
-    if (std::any_of(renderStates_.begin(), renderStates_.end(),
-                    [&](const RenderState& saved) { return saved.state == state; })) {
-        return;
-    }
-    DWORD value = 0;
-    if (SUCCEEDED(device_->GetRenderState(state, &value))) renderStates_.push_back({state, value});
+    const std::size_t row = d3d9::RenderStateIndex(state);
+    if (row == d3d9::kRenderStateCount || (renderRows_ & (1u << row)) != 0) return;
+    if (SUCCEEDED(device_->GetRenderState(state, &renderValues_[row]))) renderRows_ |= 1u << row;
 }
 
 void DeviceStateSaver::SaveSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state) {
-    if (std::any_of(samplerStates_.begin(), samplerStates_.end(),
-                    [&](const SamplerState& saved) { return saved.stage == stage && saved.state == state; })) {
-        return;
+    const auto type = static_cast<std::size_t>(state);
+    if (stage >= kStages || type >= kSamplerStates || (samplerMasks_[stage] & (1u << type)) != 0) return;
+    if (SUCCEEDED(device_->GetSamplerState(stage, state, &samplerValues_[stage][type]))) {
+        samplerMasks_[stage] |= 1u << type;
+        samplerStages_ |= 1u << stage;
     }
-    DWORD value = 0;
-    if (SUCCEEDED(device_->GetSamplerState(stage, state, &value))) samplerStates_.push_back({stage, state, value});
 }
 
 void DeviceStateSaver::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
@@ -33,14 +30,26 @@ void DeviceStateSaver::SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, D
 }
 
 void DeviceStateSaver::Restore() {
-    for (const RenderState& s : renderStates_) device_->SetRenderState(s.state, s.value);
-    for (const SamplerState& s : samplerStates_) device_->SetSamplerState(s.stage, s.state, s.value);
+    for (std::uint32_t rows = renderRows_; rows != 0; rows &= rows - 1) {
+        const auto row = static_cast<std::size_t>(std::countr_zero(rows));
+        device_->SetRenderState(d3d9::kRenderStates[row].state, renderValues_[row]);
+    }
+    for (std::uint32_t stages = samplerStages_; stages != 0; stages &= stages - 1) {
+        const auto stage = static_cast<DWORD>(std::countr_zero(stages));
+        for (std::uint32_t types = samplerMasks_[stage]; types != 0; types &= types - 1) {
+            const auto type = static_cast<std::size_t>(std::countr_zero(types));
+            device_->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(type), samplerValues_[stage][type]);
+        }
+    }
     Clear();
 }
 
 void DeviceStateSaver::Clear() {
-    renderStates_.clear();
-    samplerStates_.clear();
+    renderRows_ = 0;
+    for (std::uint32_t stages = samplerStages_; stages != 0; stages &= stages - 1) {
+        samplerMasks_[static_cast<std::size_t>(std::countr_zero(stages))] = 0;
+    }
+    samplerStages_ = 0;
 }
 
 }  // namespace vellmora::d3dx

@@ -1,0 +1,18 @@
+// The layer's own object behind an interface pointer, or null for an object of anyone else.
+// The layer's classes are final, so comparing the dynamic type is exact; it costs a compare of
+// type names where dynamic_cast walks the class hierarchy, on calls made for every draw.
+#pragma once
+
+#include <type_traits>
+#include <typeinfo>
+
+namespace vellmora::d3d9 {
+
+template <class Final, class Interface>
+Final* LayerCast(Interface* object)
+{
+    static_assert(std::is_final_v<Final> && std::is_base_of_v<Interface, Final>);
+    return object != nullptr && typeid(*object) == typeid(Final) ? static_cast<Final*>(object) : nullptr;
+}
+
+}  // namespace vellmora::d3d9
