@@ -237,5 +237,47 @@ TEST_F(D3d9Draw, RepeatedFramesMakeNoNewVertexArrays)
     EXPECT_EQ(device->vertexArrayCount(), afterFirst - 1);
 }
 
+TEST_F(D3d9Draw, DynamicBufferDrawsWhatEachLockWroteAfterDiscardAndNoOverwrite)
+{
+    // A dynamic buffer of two quads: each frame a discard fills the first, a no-overwrite lock
+    // appends the second, and a second discard rewrites the first after it was drawn. Each draw
+    // shows what was written before it, in every frame.
+    Ref<IDirect3DVertexBuffer9> dynamic;
+    ASSERT_EQ(h.device->CreateVertexBuffer(8 * sizeof(TestVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                           D3DPOOL_DEFAULT, Out(dynamic), nullptr),
+              D3D_OK);
+    const auto write = [&](UINT firstVertex, DWORD flags, float x0, float y0, D3DCOLOR color) {
+        void* data = nullptr;
+        ASSERT_EQ(dynamic->Lock(firstVertex * sizeof(TestVertex), 4 * sizeof(TestVertex), &data, flags), D3D_OK);
+        auto* v = static_cast<TestVertex*>(data);
+        v[0] = ScreenVertex(x0, y0, 0.5f, kW, kH, color);
+        v[1] = ScreenVertex(x0 + 32, y0, 0.5f, kW, kH, color);
+        v[2] = ScreenVertex(x0 + 32, y0 + 24, 0.5f, kW, kH, color);
+        v[3] = ScreenVertex(x0, y0 + 24, 0.5f, kW, kH, color);
+        ASSERT_EQ(dynamic->Unlock(), D3D_OK);
+    };
+    ASSERT_EQ(h.device->SetStreamSource(0, dynamic.get(), 0, sizeof(TestVertex)), D3D_OK);
+    for (DWORD frame = 0; frame < 4; ++frame) {
+        const D3DCOLOR first = 0xFF000040u + (frame << 16), second = 0xFF004000u + frame, third = 0xFF400000u + (frame << 8);
+        if (frame > 0) {
+            ASSERT_EQ(h.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+            ASSERT_EQ(h.device->BeginScene(), D3D_OK);
+        }
+        write(0, D3DLOCK_DISCARD, 0, 0, first);  // top left
+        ASSERT_EQ(h.device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
+        write(4, D3DLOCK_NOOVERWRITE, 32, 24, second);  // bottom right
+        ASSERT_EQ(h.device->DrawPrimitive(D3DPT_TRIANGLEFAN, 4, 2), D3D_OK);
+        write(0, D3DLOCK_DISCARD, 32, 0, third);  // top right
+        ASSERT_EQ(h.device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
+        ASSERT_EQ(h.device->EndScene(), D3D_OK);
+        const Picture p = Read(h.device.get());
+        EXPECT_EQ(p.at(16, 12), first) << "frame " << frame;
+        EXPECT_EQ(p.at(48, 12), third) << "frame " << frame;
+        EXPECT_EQ(p.at(48, 36), second) << "frame " << frame;
+        EXPECT_EQ(p.at(16, 36), 0xFF000000u) << "frame " << frame;
+    }
+    ExpectNoGlError();
+}
+
 }  // namespace
 }  // namespace vellmora::d3d9::test

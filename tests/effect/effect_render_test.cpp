@@ -668,9 +668,8 @@ TEST_F(EffectOnDevice, UnchangedParametersAreNotUploadedAgain) {
     EXPECT_EQ(unchanged.parameterBlockUploads, 0u) << "BeginPass uploaded the parameter block though no parameter changed";
     EXPECT_EQ(unchanged.parameterBlockBytes, 0u);
 
-    // One changed value sends only its own bytes, at BeginPass and again at CommitChanges.
-    D3DXPARAMETER_DESC secondDesc{};
-    ASSERT_EQ(effect_->GetParameterDesc(effect_->GetParameterByName(nullptr, "secondColour"), &secondDesc), D3D_OK);
+    // A changed value is sent at BeginPass and again at CommitChanges, each time as a whole
+    // new block, so that the draws before it keep reading the values they were issued with.
     vellmora::d3d9::ResetFrameStatistics(device_);
     const D3DXVECTOR4 second(0.5f, 0.25f, 0.5f, 1.0f);
     effect_->SetVector("secondColour", &second);
@@ -685,9 +684,69 @@ TEST_F(EffectOnDevice, UnchangedParametersAreNotUploadedAgain) {
     EXPECT_EQ(committed.effectBeginPasses, 1u);
     EXPECT_EQ(committed.effectCommits, 2u);
     EXPECT_EQ(committed.parameterBlockUploads, 2u) << "BeginPass and the second CommitChanges";
-    // x, y and z differ between the two values; w is 1 in both.
-    EXPECT_EQ(committed.parameterBlockBytes, 2u * (secondDesc.Bytes - sizeof(float)));
-    EXPECT_LT(committed.parameterBlockBytes, 2 * changed.parameterBlockBytes);
+    EXPECT_EQ(committed.parameterBlockBytes, 2 * changed.parameterBlockBytes);
+}
+
+TEST_F(EffectOnDevice, EveryDrawShowsTheValuesCommittedBeforeItAcrossFramesAndRingWraps) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    // One quad per pixel, drawn one after the other with its own colour committed before it;
+    // enough draws over the frames that the parameter block's ring is written round more than once.
+    std::vector<float> quads;
+    for (UINT y = 0; y < kSize; ++y) {
+        for (UINT x = 0; x < kSize; ++x) {
+            const float left = -1.0f + 2.0f * float(x) / kSize, right = -1.0f + 2.0f * float(x + 1) / kSize;
+            const float top = 1.0f - 2.0f * float(y) / kSize, bottom = 1.0f - 2.0f * float(y + 1) / kSize;
+            quads.insert(quads.end(), {left, bottom, 0.5f, left, top, 0.5f, right, top, 0.5f,
+                                       left, bottom, 0.5f, right, top, 0.5f, right, bottom, 0.5f});
+        }
+    }
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(UINT(quads.size() * sizeof(float)), 0, 0, D3DPOOL_MANAGED, &buffer, nullptr),
+              D3D_OK);
+    const vellmora::d3d9::test::Ref<IDirect3DVertexBuffer9> owned(buffer);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quads.data(), quads.size() * sizeof(float));
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    const auto colour = [](UINT x, UINT y, int frame) {
+        return D3DXVECTOR4(float(x) / (kSize - 1), float(y) / (kSize - 1), float(frame) / 7.0f, 1.0f);
+    };
+
+    for (int frame = 0; frame < 8; ++frame) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        ASSERT_EQ(device_->BeginScene(), D3D_OK);
+        ASSERT_EQ(effect_->SetTechnique(effect_->GetTechniqueByName("InitialValue")), D3D_OK);
+        device_->SetVertexDeclaration(declaration_);
+        device_->SetStreamSource(0, buffer, 0, 12);
+        ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+        ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+        for (UINT i = 0; i < kSize * kSize; ++i) {
+            const D3DXVECTOR4 c = colour(i % kSize, i / kSize, frame);
+            ASSERT_EQ(effect_->SetVector("initialColour", &c), D3D_OK);
+            ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+            ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, i * 6, 2), D3D_OK);
+        }
+        effect_->EndPass();
+        effect_->End();
+        device_->EndScene();
+        const std::vector<DWORD> pixels = vellmora::d3d9::test::Read(device_).argb;
+        ASSERT_EQ(pixels.size(), kSize * kSize);
+        int wrong = 0;
+        for (UINT i = 0; i < kSize * kSize; ++i) {
+            const D3DXVECTOR4 c = colour(i % kSize, i / kSize, frame);
+            const DWORD want = (DWORD(std::lround(c.x * 255)) << 16) | (DWORD(std::lround(c.y * 255)) << 8) |
+                               DWORD(std::lround(c.z * 255));
+            for (int shift : {16, 8, 0}) {
+                if (std::abs(int((pixels[i] >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 2) {
+                    ++wrong;
+                    ADD_FAILURE() << "frame " << frame << " pixel " << i << std::hex << ": " << pixels[i] << " not " << want;
+                    break;
+                }
+            }
+            if (wrong > 5) break;
+        }
+        EXPECT_EQ(wrong, 0) << "frame " << frame;
+    }
 }
 
 }  // namespace

@@ -10,11 +10,12 @@ bool IsBufferPool(D3DPOOL pool)
 }
 
 GpuBuffer::GpuBuffer(UINT length, DWORD usage)
-    : bytes_(length), buffer_(GlKind::Buffer), usage_((usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW)
+    : bytes_(length), buffer_(GlKind::Buffer)
 {
     // The copy-write target is not part of any vertex array's state.
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), bytes_.data(), usage_);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), bytes_.data(),
+                 (usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
@@ -48,12 +49,10 @@ HRESULT GpuBuffer::Unlock()
     if ((lockFlags_ & D3DLOCK_READONLY) != 0 || lockSize_ == 0) {
         return D3D_OK;
     }
+    // Only the locked range is sent, after a discard too (what lies outside it is undefined
+    // then). No new storage for a discard: glBufferSubData is ordered after the draws already
+    // issued, and orphaning would have the driver allocate a buffer every time.
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
-    if ((lockFlags_ & D3DLOCK_DISCARD) != 0) {
-        // Orphans the old storage so that draws still reading it do not stall the upload. What
-        // lies outside the locked range is undefined after a discard, so only that range is sent.
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), nullptr, usage_);
-    }
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(lockOffset_), static_cast<GLsizeiptr>(lockSize_),
                     bytes_.data() + lockOffset_);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);

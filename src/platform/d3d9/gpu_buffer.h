@@ -27,7 +27,6 @@ public:
 private:
     std::vector<BYTE> bytes_;
     GlObject buffer_;
-    GLenum usage_;
     bool locked_ = false;
     UINT lockOffset_ = 0;
     UINT lockSize_ = 0;

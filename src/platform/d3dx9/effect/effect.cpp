@@ -50,10 +50,9 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     }
     textures_.resize(table_.Nodes().size(), nullptr);
     if (table_.BlockSize() > 0) {
-        block_ = GlObject(GlKind::Buffer);
-        glBindBuffer(GL_UNIFORM_BUFFER, block_.name());
-        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(table_.BlockSize()), nullptr, GL_DYNAMIC_DRAW);
-        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+        GLint alignment = 0;
+        glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+        block_ = std::make_unique<GlStreamRing>(table_.BlockSize(), static_cast<std::size_t>(alignment));
     }
     if (!techniques_.empty()) current_ = &techniques_.front();
 }
@@ -281,18 +280,16 @@ void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std:
 }
 
 void Effect::Upload(Pass& pass) {
-    if (block_.name() != 0) {
+    if (block_ != nullptr) {
         if (table_.BlockDirty()) {
-            // Only the range that changed since the last upload.
-            const std::size_t begin = table_.DirtyBegin(), bytes = table_.DirtyEnd() - begin;
-            glBindBuffer(GL_UNIFORM_BUFFER, block_.name());
-            glBufferSubData(GL_UNIFORM_BUFFER, static_cast<GLintptr>(begin), static_cast<GLsizeiptr>(bytes),
-                            table_.BlockData() + begin);
+            // A new piece of the ring, so that draws already issued keep reading the old values.
+            blockOffset_ = block_->Write(table_.BlockData(), table_.BlockSize());
             table_.MarkBlockClean();
             Count(&vellmora::d3d9::FrameStatistics::parameterBlockUploads);
-            Count(&vellmora::d3d9::FrameStatistics::parameterBlockBytes, bytes);
+            Count(&vellmora::d3d9::FrameStatistics::parameterBlockBytes, table_.BlockSize());
         }
-        glBindBufferBase(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_.name());
+        glBindBufferRange(GL_UNIFORM_BUFFER, kParameterBlockBinding, block_->name(),
+                          static_cast<GLintptr>(blockOffset_), static_cast<GLsizeiptr>(table_.BlockSize()));
     }
     D3DVIEWPORT9 viewport{};
     if (pass.gl.halfPixel >= 0 && SUCCEEDED(device_->GetViewport(&viewport)) && viewport.Width > 0 &&

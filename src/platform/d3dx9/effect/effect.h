@@ -11,9 +11,11 @@
 #include <d3d9_frame_statistics.h>
 #include <d3dx9.h>
 #include <gl_object.h>
+#include <gl_stream_ring.h>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,7 +138,8 @@ private:
     ParameterTable table_;
     std::vector<Technique> techniques_;
     std::vector<IDirect3DBaseTexture9*> textures_;  // per node
-    GlObject block_;  // the parameter block's uniform buffer
+    std::unique_ptr<GlStreamRing> block_;  // the parameter block's uniform buffer
+    std::size_t blockOffset_ = 0;           // of the piece holding the current values
     Technique* current_ = nullptr;
     bool begun_ = false;
     int activePass_ = -1;

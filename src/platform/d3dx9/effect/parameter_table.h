@@ -97,10 +97,8 @@ public:
 
     const std::byte* BlockData() const { return shadow_.data(); }
     std::size_t BlockSize() const { return blockSize_; }
-    // The bytes of the block written with new values since it was last marked clean.
+    // Whether bytes of the block were written with new values since it was last marked clean.
     bool BlockDirty() const { return dirtyBegin_ < dirtyEnd_; }
-    std::size_t DirtyBegin() const { return dirtyBegin_; }
-    std::size_t DirtyEnd() const { return dirtyEnd_; }
     void MarkBlockClean();
     void MarkBlockDirty();
 

@@ -1,0 +1,95 @@
+#include "gl_stream_ring.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace vellmora {
+namespace {
+
+// Big enough that a frame of the demo's draws sets a fence only every few frames: each fence
+// makes the driver start on the commands so far.
+constexpr std::size_t kMinimumSegmentBytes = 64 * 1024;
+
+std::size_t RoundUp(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+
+bool HasBufferStorage() { return epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage"); }
+
+void WaitAndDelete(GLsync fence) {
+    // Flushes on the first wait so that the fence can pass at all; a failed wait leaves the
+    // ring no safe piece, so everything before it is finished instead.
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    for (;;) {
+        const GLenum status = glClientWaitSync(fence, flags, GLuint64(1'000'000'000));
+        if (status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED) break;
+        if (status == GL_WAIT_FAILED) {
+            glFinish();
+            break;
+        }
+        flags = 0;
+    }
+    glDeleteSync(fence);
+}
+
+}  // namespace
+
+GlStreamRing::GlStreamRing(std::size_t pieceBytes, std::size_t alignment, bool mapped)
+    : buffer_(GlKind::Buffer),
+      alignment_(std::max<std::size_t>(alignment, 1)),
+      segmentBytes_(RoundUp(std::max(kMinimumSegmentBytes, pieceBytes), alignment_)) {
+    const auto bytes = static_cast<GLsizeiptr>(size());
+    // The copy-write target is part of no vertex array's or program's state.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
+    if (mapped && HasBufferStorage()) {
+        constexpr GLbitfield kAccess = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+        glBufferStorage(GL_COPY_WRITE_BUFFER, bytes, nullptr, kAccess);
+        mapped_ = static_cast<std::byte*>(glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, bytes, kAccess));
+    }
+    if (mapped_ == nullptr) {
+        if (mapped && HasBufferStorage()) {
+            // Storage made for mapping that would not map: start again with a mutable buffer.
+            buffer_ = GlObject(GlKind::Buffer);
+            glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
+        }
+        glBufferData(GL_COPY_WRITE_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+GlStreamRing::~GlStreamRing() {
+    for (GLsync fence : fences_) {
+        if (fence != nullptr) glDeleteSync(fence);
+    }
+    if (mapped_ != nullptr) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    }
+}
+
+std::size_t GlStreamRing::Write(const void* data, std::size_t bytes) {
+    bytes = std::min(bytes, segmentBytes_);
+    std::size_t offset = RoundUp(head_, alignment_);
+    if (offset + bytes > (segment_ + 1) * segmentBytes_) {
+        // A piece never straddles two segments: it starts the next one.
+        const std::size_t next = (segment_ + 1) % kSegments;
+        if (mapped_ != nullptr) {
+            // Every draw reading a piece of the segment left behind is issued by now.
+            fences_[segment_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            if (fences_[next] != nullptr) WaitAndDelete(std::exchange(fences_[next], nullptr));
+        }
+        segment_ = next;
+        offset = next * segmentBytes_;
+    }
+    if (mapped_ != nullptr) {
+        std::memcpy(mapped_ + offset, data, bytes);
+    } else {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
+        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    }
+    head_ = offset + bytes;
+    return offset;
+}
+
+}  // namespace vellmora

@@ -1,0 +1,45 @@
+// A GL buffer for data that changes between draws, written front to back in aligned pieces,
+// each piece read by the draws issued until the next one is written. Where the context has
+// buffer storage the buffer stays mapped (persistent, coherent), so writing a piece is a plain
+// copy: no GL call, nothing for the driver to allocate or to wait for. The ring is split into
+// segments; leaving one sets a fence and a segment is written again only after its fence has
+// passed, so no pending draw ever sees its piece change. Without buffer storage each piece is
+// sent with glBufferSubData, which the driver orders after the draws before it.
+#pragma once
+
+#include <gl_object.h>
+
+#include <array>
+#include <cstddef>
+
+namespace vellmora {
+
+class GlStreamRing {
+public:
+    // pieceBytes: the largest piece ever written; alignment: what offsets must be multiples of
+    // (such as GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT). The context must be current,
+    // now, for every Write and when the ring goes. mapped = false asks for the glBufferSubData way.
+    GlStreamRing(std::size_t pieceBytes, std::size_t alignment, bool mapped = true);
+    ~GlStreamRing();
+    GlStreamRing(const GlStreamRing&) = delete;
+    GlStreamRing& operator=(const GlStreamRing&) = delete;
+
+    // Copies bytes (at most pieceBytes) into the next piece and returns that piece's offset.
+    std::size_t Write(const void* data, std::size_t bytes);
+
+    GLuint name() const { return buffer_.name(); }
+    bool mapped() const { return mapped_ != nullptr; }
+    std::size_t size() const { return segmentBytes_ * kSegments; }
+
+private:
+    static constexpr std::size_t kSegments = 4;
+    GlObject buffer_;
+    std::byte* mapped_ = nullptr;
+    std::size_t alignment_;
+    std::size_t segmentBytes_;
+    std::size_t segment_ = 0;  // the one being written
+    std::size_t head_ = 0;     // where the next piece may start
+    std::array<GLsync, kSegments> fences_{};  // set when the head left the segment
+};
+
+}  // namespace vellmora
