@@ -104,13 +104,13 @@ void RenderStates::Flush(GlStateCache& gl, FrameStatistics& statistics)
     if (dirty_ == 0) {
         return;
     }
-    statistics.renderStateGroupsFlushed += static_cast<std::uint64_t>(std::popcount(dirty_));
-    for (unsigned group = 0; group < kRenderStateGroupCount; ++group) {
-        if ((dirty_ & (1u << group)) != 0) {
-            FlushGroup(static_cast<RenderStateGroup>(group), gl);
-        }
+    // Bit by bit rather than std::popcount: without a popcnt instruction that is a library call.
+    while (dirty_ != 0) {
+        const auto group = static_cast<unsigned>(std::countr_zero(dirty_));
+        dirty_ &= dirty_ - 1;
+        FlushGroup(static_cast<RenderStateGroup>(group), gl);
+        ++statistics.renderStateGroupsFlushed;
     }
-    dirty_ = 0;
 }
 
 }  // namespace vellmora::d3d9

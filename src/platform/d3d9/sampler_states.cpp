@@ -139,8 +139,14 @@ void SamplerStates::Flush(GlStateCache& gl, FrameStatistics& statistics)
     while (dirtyStages_ != 0) {
         const auto stage = static_cast<unsigned>(std::countr_zero(dirtyStages_));
         dirtyStages_ &= dirtyStages_ - 1;
+        const std::uint32_t bit = 1u << stage;
+        if ((translatedStages_ & bit) != 0 && translatedFrom_[stage] == values_[stage]) {
+            continue;
+        }
         statistics.samplerParameterCalls += Apply(stage, Translate(values_[stage]));
         ++statistics.samplerStagesFlushed;
+        translatedFrom_[stage] = values_[stage];
+        translatedStages_ |= bit;
     }
 }
 

@@ -43,6 +43,10 @@ private:
     float maxAnisotropy_;
     std::array<GlObject, kMaxTextureStages> samplers_;
     std::array<Applied, kMaxTextureStages> applied_{};
+    // The D3D values applied_ was translated from: a stage whose states changed and changed back
+    // (an effect's End restoring them) needs no translation again.
+    std::array<Values, kMaxTextureStages> translatedFrom_{};
+    std::uint32_t translatedStages_ = 0;  // bit s: translatedFrom_[s] holds what GL holds
     bool bindingsDirty_ = true;
 };
 
