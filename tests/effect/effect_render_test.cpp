@@ -378,6 +378,45 @@ TEST_F(EffectOnDevice, EndRestoresTheStatesThePassesChanged) {
     }
 }
 
+// The sampler's states are the device's between Begin and End; End puts the earlier ones back
+// unless Begin was told not to save them.
+TEST_F(EffectOnDevice, EndRestoresTheSamplerStatesUnlessToldNotToSaveThem) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const struct {
+        DWORD flags;
+        bool restored;
+    } cases[] = {{0, true}, {D3DXFX_DONOTSAVESAMPLERSTATE, false}, {D3DXFX_DONOTSAVESTATE, false}};
+    const std::pair<D3DSAMPLERSTATETYPE, DWORD> before[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
+                                                            {D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR},
+                                                            {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                                                            {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                                                            {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR}};
+    const std::pair<D3DSAMPLERSTATETYPE, DWORD> effect[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+                                                            {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+                                                            {D3DSAMP_MINFILTER, D3DTEXF_POINT},
+                                                            {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+                                                            {D3DSAMP_MIPFILTER, D3DTEXF_NONE}};
+    ASSERT_EQ(effect_->SetTechnique("Textured"), D3D_OK);
+    for (const auto& c : cases) {
+        for (const auto& [state, value] : before) ASSERT_EQ(device_->SetSamplerState(0, state, value), D3D_OK);
+        UINT passes = 0;
+        ASSERT_EQ(effect_->Begin(&passes, c.flags), D3D_OK);
+        ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+        DWORD value = 0;
+        for (const auto& [state, expected] : effect) {
+            device_->GetSamplerState(0, state, &value);
+            EXPECT_EQ(value, expected) << "flags " << c.flags << ", state " << state << " in the pass";
+        }
+        effect_->EndPass();
+        ASSERT_EQ(effect_->End(), D3D_OK);
+        for (std::size_t i = 0; i < std::size(before); ++i) {
+            device_->GetSamplerState(0, before[i].first, &value);
+            EXPECT_EQ(value, c.restored ? before[i].second : effect[i].second)
+                << "flags " << c.flags << ", state " << before[i].first << " after End";
+        }
+    }
+}
+
 // Names reach the same parameter whichever way they are given: full names, member paths under
 // a parent, handles; and a name buffer reused for another name finds the other parameter.
 TEST_F(EffectOnDevice, NamesPathsAndReusedNameBuffersFindTheirOwnParameters) {

@@ -30,6 +30,8 @@ public:
         *value = values_[index];
         return D3D_OK;
     }
+    // The value of the state of this row of the render-state table.
+    DWORD ValueAt(std::size_t row) const { return values_[row]; }
     // Puts back a value Get gave for the state of this row: it was valid, so it is not
     // validated again.
     void Restore(std::size_t row, DWORD value)

@@ -31,12 +31,7 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
                                         std::move(compiled.passes[t][p]), 0, 0});
         }
         for (const Pass& pass : technique.passes) {
-            for (const RenderState& s : pass.renderStates) {
-                if (std::find(technique.savedStates.begin(), technique.savedStates.end(), s.state) ==
-                    technique.savedStates.end()) {
-                    technique.savedStates.push_back(s.state);
-                }
-            }
+            for (const RenderState& s : pass.renderStates) technique.savedRows |= DeviceStateSaver::RowBit(s.state);
         }
         techniques_.push_back(std::move(technique));
     }
@@ -44,9 +39,9 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
         samplers_.push_back(node);
-        for (const SamplerState& s : n.samplerStates) {
-            savedSamplerStates_.push_back({static_cast<DWORD>(n.sampler), s.state});
-        }
+        SamplerSave save{static_cast<DWORD>(n.sampler), 0};
+        for (const SamplerState& s : n.samplerStates) save.types |= DeviceStateSaver::TypeBit(s.state);
+        if (save.stage < DeviceStateSaver::kStages && save.types != 0) savedSamplerStates_.push_back(save);
     }
     textures_.resize(table_.Nodes().size(), nullptr);
     if (table_.BlockSize() > 0) {
@@ -251,9 +246,9 @@ D3DXHANDLE Effect::GetCurrentTechnique() { return reinterpret_cast<D3DXHANDLE>(c
 void Effect::SaveStates(const Technique& technique, DWORD flags) {
     saved_.Clear();
     if ((flags & D3DXFX_DONOTSAVESTATE) != 0) return;
-    for (D3DRENDERSTATETYPE state : technique.savedStates) saved_.SaveRenderState(state);
+    saved_.SaveRenderRows(technique.savedRows);
     if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) != 0) return;
-    for (const SamplerSave& s : savedSamplerStates_) saved_.SaveSamplerState(s.stage, s.state);
+    for (const SamplerSave& s : savedSamplerStates_) saved_.SaveSamplerStates(s.stage, s.types);
 }
 
 HRESULT Effect::Begin(UINT* passes, DWORD flags) {

@@ -14,6 +14,7 @@
 #include <gl_stream_ring.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,11 +94,11 @@ private:
         std::string name;
         std::vector<int> annotations;
         std::vector<Pass> passes;
-        std::vector<D3DRENDERSTATETYPE> savedStates;  // what Begin saves: every state a pass sets, once
+        std::uint32_t savedRows = 0;  // what Begin saves: every state a pass sets, as DeviceStateSaver::RowBit
     };
     struct SamplerSave {
         DWORD stage;
-        D3DSAMPLERSTATETYPE state;
+        std::uint32_t types;  // as DeviceStateSaver::TypeBit
     };
     ~Effect() override;
 

@@ -10,6 +10,7 @@
 #include <d3d9_render_state_table.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace vellmora::d3dx {
@@ -20,20 +21,39 @@ public:
 
     // Reads and keeps the current value; a state already kept keeps its first value. A state
     // the device does not have is not kept.
-    // Inline: the effect saves its states in every Begin.
-    void SaveRenderState(D3DRENDERSTATETYPE state) {
-        const std::size_t row = d3d9::RenderStateIndex(state);
-        if (row == d3d9::kRenderStateCount || (renderRows_ & (1u << row)) != 0) return;
-        if (SUCCEEDED(states_.GetRenderState(state, &renderValues_[row]))) renderRows_ |= 1u << row;
-    }
+    void SaveRenderState(D3DRENDERSTATETYPE state) { SaveRenderRows(RowBit(state)); }
     void SaveSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state) {
-        const auto type = static_cast<std::size_t>(state);
-        if (stage >= kStages || type >= kSamplerStates || (samplerMasks_[stage] & (1u << type)) != 0) return;
-        if (SUCCEEDED(states_.GetSamplerState(stage, state, &samplerValues_[stage][type]))) {
-            samplerMasks_[stage] |= 1u << type;
-            samplerStages_ |= 1u << stage;
+        if (stage < kStages) SaveSamplerStates(stage, TypeBit(state));
+    }
+    // Many at once, as sets of bits from RowBit and TypeBit: what the effect saves in every
+    // Begin, inline.
+    void SaveRenderRows(std::uint32_t rows) {
+        for (rows &= ~renderRows_; rows != 0; rows &= rows - 1) {
+            const auto row = static_cast<std::size_t>(std::countr_zero(rows));
+            if (states_.ReadRenderState(row, &renderValues_[row])) renderRows_ |= 1u << row;
         }
     }
+    void SaveSamplerStates(DWORD stage, std::uint32_t types) {
+        for (types &= ~samplerMasks_[stage]; types != 0; types &= types - 1) {
+            const auto type = static_cast<std::size_t>(std::countr_zero(types));
+            const auto state = static_cast<D3DSAMPLERSTATETYPE>(type);
+            if (SUCCEEDED(states_.GetSamplerState(stage, state, &samplerValues_[stage][type]))) {
+                samplerMasks_[stage] |= 1u << type;
+                samplerStages_ |= 1u << stage;
+            }
+        }
+    }
+    // The bit of the state's row of the render-state table; 0 for a state the device does not have.
+    static std::uint32_t RowBit(D3DRENDERSTATETYPE state) {
+        const std::size_t row = d3d9::RenderStateIndex(state);
+        return row < d3d9::kRenderStateCount ? 1u << row : 0;
+    }
+    // Likewise for a sampler state.
+    static std::uint32_t TypeBit(D3DSAMPLERSTATETYPE state) {
+        const auto type = static_cast<std::size_t>(state);
+        return type < kSamplerStates ? 1u << type : 0;
+    }
+    static constexpr std::size_t kStages = d3d9::SamplerStateValues::kStages;
     // Saves the state and then sets it.
     void SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     void SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value);
@@ -43,7 +63,6 @@ public:
     void Clear();
 
 private:
-    static constexpr std::size_t kStages = d3d9::SamplerStateValues::kStages;
     static constexpr std::size_t kSamplerStates = d3d9::SamplerStateValues::kStates;
     static_assert(d3d9::kRenderStateCount <= 32 && kSamplerStates <= 32);
 

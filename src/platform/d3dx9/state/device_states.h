@@ -22,6 +22,15 @@ public:
     {
         return render_ != nullptr ? render_->Get(state, value) : device_->GetRenderState(state, value);
     }
+    // Reads the state of this row of the render-state table; false if the device refused it.
+    bool ReadRenderState(std::size_t row, DWORD* value)
+    {
+        if (render_ != nullptr) {
+            *value = render_->ValueAt(row);
+            return true;
+        }
+        return SUCCEEDED(device_->GetRenderState(d3d9::kRenderStates[row].state, value));
+    }
     // Puts back a value GetRenderState gave for the state of this row of the render-state table.
     void RestoreRenderState(std::size_t row, DWORD value)
     {
