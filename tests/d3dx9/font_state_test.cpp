@@ -103,12 +103,14 @@ protected:
                      d3d9test::ScreenVertex(kWidth, 0, 0.5f, kWidth, kHeight, kGreen),
                      d3d9test::ScreenVertex(kWidth, kHeight, 0.5f, kWidth, kHeight, kGreen),
                      d3d9test::ScreenVertex(0, kHeight, 0.5f, kWidth, kHeight, kGreen)});
-        // States other than the font's own, which it has to leave as they are.
+        // States other than the font's own, which it has to leave as they are. The depth test is
+        // on, so that every depth state is one a draw applies.
         const std::pair<D3DRENDERSTATETYPE, DWORD> states[] = {{D3DRS_ALPHABLENDENABLE, FALSE},
                                                                {D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR},
                                                                {D3DRS_DESTBLEND, D3DBLEND_ZERO},
                                                                {D3DRS_CULLMODE, D3DCULL_NONE},
-                                                               {D3DRS_ZENABLE, D3DZB_FALSE}};
+                                                               {D3DRS_ZENABLE, D3DZB_TRUE},
+                                                               {D3DRS_ZFUNC, D3DCMP_ALWAYS}};
         for (const auto& [state, value] : states) ASSERT_EQ(device->SetRenderState(state, value), D3D_OK);
         ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
     }
@@ -142,6 +144,9 @@ protected:
 TEST_F(FontAndStateCache, TheDrawAfterTheTextFindsGLAsTheCacheBelieves) {
     Clear(0xFF000000);
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    // A draw first, as in a frame: the cache then knows every state, and one the text changed
+    // behind its back would not be sent again.
+    DrawQuad();
     DrawText();
     DrawQuad();
     const GlState afterText = ReadGlState();
