@@ -18,10 +18,6 @@ public:
     {
         return render_ != nullptr ? render_->Set(state, value) : device_->SetRenderState(state, value);
     }
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
-    {
-        return render_ != nullptr ? render_->Get(state, value) : device_->GetRenderState(state, value);
-    }
     // Reads the state of this row of the render-state table; false if the device refused it.
     bool ReadRenderState(std::size_t row, DWORD* value)
     {
