@@ -481,6 +481,24 @@ TEST_F(EffectOnDevice, NamesPathsAndReusedNameBuffersFindTheirOwnParameters) {
             }
         }
     }
+
+    // Likewise one technique-name buffer; the technique expected is found by its description.
+    const auto techniqueNamed = [&](const char* wanted) -> D3DXHANDLE {
+        D3DXEFFECT_DESC effectDesc{};
+        effect_->GetDesc(&effectDesc);
+        for (UINT i = 0; i < effectDesc.Techniques; ++i) {
+            D3DXTECHNIQUE_DESC desc{};
+            effect_->GetTechniqueDesc(effect_->GetTechnique(i), &desc);
+            if (std::strcmp(desc.Name, wanted) == 0) return effect_->GetTechnique(i);
+        }
+        return nullptr;
+    };
+    char technique[32];
+    for (const char* t : {"Textured", "Additive", "NoSuchTechnique", "Textured", "StructMember"}) {
+        std::strcpy(technique, t);
+        EXPECT_EQ(effect_->GetTechniqueByName(technique), techniqueNamed(t)) << t;
+    }
+    EXPECT_NE(techniqueNamed("Additive"), nullptr);
 }
 
 TEST_F(EffectOnDevice, PassWithAStateTheDeviceRefusesFailsAndLeavesTheStateAlone) {

@@ -315,21 +315,6 @@ void ParameterTable::ForEachComponent(int node, F&& f) const {
     }
 }
 
-void ParameterTable::Store(std::size_t offset, const void* data, std::size_t bytes) {
-    std::byte* target = shadow_.data() + offset;
-    if (std::memcmp(target, data, bytes) == 0) return;
-    std::memcpy(target, data, bytes);
-    if (offset >= blockSize_) return;
-    const std::size_t end = std::min(offset + bytes, blockSize_);
-    if (dirtyBegin_ < dirtyEnd_) {
-        dirtyBegin_ = std::min(dirtyBegin_, offset);
-        dirtyEnd_ = std::max(dirtyEnd_, end);
-    } else {
-        dirtyBegin_ = offset;
-        dirtyEnd_ = end;
-    }
-}
-
 void ParameterTable::MarkBlockClean() { dirtyBegin_ = dirtyEnd_ = 0; }
 
 void ParameterTable::MarkBlockDirty() {
@@ -380,15 +365,9 @@ void ParameterTable::Read(int node, void* data, std::size_t bytes) const {
     });
 }
 
-void ParameterTable::WriteComponent(int node, UINT row, UINT column, float value) {
-    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
-    const std::size_t offset = n.offset + row * n.rowStride + column * n.columnStride;
-    if (n.base == BaseType::Float) {
-        Store(offset, &value);
-    } else {
-        const std::int32_t integer = n.base == BaseType::Bool ? (value != 0.0f ? 1 : 0) : ToInt(value);
-        Store(offset, &integer);
-    }
+void ParameterTable::StoreConverted(std::size_t offset, BaseType base, float value) {
+    const std::int32_t integer = base == BaseType::Bool ? (value != 0.0f ? 1 : 0) : ToInt(value);
+    Store(offset, &integer);
 }
 
 void ParameterTable::WriteMatrix(int node, const float (&m)[4][4]) {

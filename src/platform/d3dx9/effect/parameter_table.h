@@ -6,6 +6,7 @@
 #include "fx_model.h"
 #include "spirv_glsl.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -90,7 +91,15 @@ public:
     }
     void Read(int node, void* data, std::size_t bytes) const;
     // One component of a leaf, converted to and from the leaf's base type.
-    void WriteComponent(int node, UINT row, UINT column, float value);
+    void WriteComponent(int node, UINT row, UINT column, float value) {
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+        const std::size_t offset = n.offset + row * n.rowStride + column * n.columnStride;
+        if (n.base == BaseType::Float) {
+            Store(offset, &value);
+        } else {
+            StoreConverted(offset, n.base, value);
+        }
+    }
     float ReadComponent(int node, UINT row, UINT column) const;
     // A leaf's rows from a row-major 4 x 4 matrix, converted to the leaf's base type.
     void WriteMatrix(int node, const float (&m)[4][4]);
@@ -111,8 +120,37 @@ private:
     int Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset, std::string name,
               std::string fullName, const std::vector<StructDecl>& structs);
     std::size_t Allocate(std::size_t bytes);
-    // Copies bytes into the shadow at offset and marks what changed for upload.
-    void Store(std::size_t offset, const void* data, std::size_t bytes = 4);
+    // Copies bytes into the shadow at offset and marks what changed for upload. Inline, and the
+    // sizes of a frame's values compared and copied in place.
+    void Store(std::size_t offset, const void* data, std::size_t bytes = 4) {
+        std::byte* target = shadow_.data() + offset;
+        const bool changed = bytes == 4    ? CopyIfChanged<4>(target, data)
+                             : bytes == 12 ? CopyIfChanged<12>(target, data)
+                             : bytes == 16 ? CopyIfChanged<16>(target, data)
+                             : bytes == 64 ? CopyIfChanged<64>(target, data)
+                                           : CopyIfChanged(target, data, bytes);
+        if (changed && offset < blockSize_) MarkDirty(offset, std::min(offset + bytes, blockSize_));
+    }
+    template <std::size_t Bytes>
+    static bool CopyIfChanged(std::byte* target, const void* data) {
+        return CopyIfChanged(target, data, Bytes);
+    }
+    static bool CopyIfChanged(std::byte* target, const void* data, std::size_t bytes) {
+        if (std::memcmp(target, data, bytes) == 0) return false;
+        std::memcpy(target, data, bytes);
+        return true;
+    }
+    void MarkDirty(std::size_t begin, std::size_t end) {
+        if (dirtyBegin_ < dirtyEnd_) {
+            dirtyBegin_ = std::min(dirtyBegin_, begin);
+            dirtyEnd_ = std::max(dirtyEnd_, end);
+        } else {
+            dirtyBegin_ = begin;
+            dirtyEnd_ = end;
+        }
+    }
+    // A float component stored as an integer or boolean.
+    void StoreConverted(std::size_t offset, BaseType base, float value);
     // Write of anything else: part of a value, scattered components, structures and arrays.
     void WritePart(int node, const void* data, std::size_t bytes);
     void Index(int node);

@@ -5,6 +5,8 @@
 #include <d3d9.h>
 #include <d3d9_state_values.h>
 
+#include <array>
+
 namespace vellmora::d3dx {
 
 class DeviceStates {
@@ -26,6 +28,21 @@ public:
             return true;
         }
         return SUCCEEDED(device_->GetRenderState(d3d9::kRenderStates[row].state, value));
+    }
+    // Every render state, by row of the render-state table, where the device has them at hand;
+    // false for another device.
+    bool ReadRenderStates(std::array<DWORD, d3d9::kRenderStateCount>& values)
+    {
+        if (render_ == nullptr) return false;
+        values = render_->Values();
+        return true;
+    }
+    // Likewise every sampler state of a stage, by type.
+    bool ReadSamplerStates(DWORD stage, std::array<DWORD, d3d9::SamplerStateValues::kStates>& values)
+    {
+        if (samplers_ == nullptr || stage >= d3d9::SamplerStateValues::kStages) return false;
+        values = samplers_->StageValues(stage);
+        return true;
     }
     // Puts back a value GetRenderState gave for the state of this row of the render-state table.
     void RestoreRenderState(std::size_t row, DWORD value)
