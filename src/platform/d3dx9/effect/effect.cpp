@@ -64,10 +64,8 @@ Effect::~Effect() {
 
 // ---- handles ----
 
-int Effect::NodeByName(D3DXHANDLE handle) const {
+int Effect::NewNodeByName(D3DXHANDLE handle) const {
     if (handle == nullptr) return -1;
-    // A text recognised before is no technique or pass: those never move.
-    if (const int known = table_.Recent(handle); known >= 0) return known;
     // Techniques and passes are not read as names; checked by address range, not one by one.
     if (Within(techniques_, handle)) return -1;
     for (const Technique& t : techniques_) {

@@ -116,7 +116,13 @@ private:
             reinterpret_cast<std::uintptr_t>(handle) - reinterpret_cast<std::uintptr_t>(nodeHandles_.get());
         return index < nodeCount_ ? static_cast<int>(index) : NodeByName(handle);
     }
-    int NodeByName(D3DXHANDLE handle) const;
+    // A text recognised before (inline: most calls of a frame name their parameter) or a new one.
+    int NodeByName(D3DXHANDLE handle) const {
+        const int known = handle != nullptr ? table_.Recent(handle) : -1;
+        return known >= 0 ? known : NewNodeByName(handle);
+    }
+    // Not a text recognised before. A technique or pass handle is no name; those never move.
+    int NewNodeByName(D3DXHANDLE handle) const;
     // A scalar, vector or matrix node, else -1.
     int Leaf(D3DXHANDLE handle) const {
         const int node = Node(handle);
