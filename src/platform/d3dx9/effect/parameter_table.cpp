@@ -315,12 +315,6 @@ void ParameterTable::ForEachComponent(int node, F&& f) const {
     }
 }
 
-void ParameterTable::MarkBlockClean() { dirtyBegin_ = dirtyEnd_ = 0; }
-
-void ParameterTable::MarkBlockDirty() {
-    dirtyBegin_ = 0;
-    dirtyEnd_ = blockSize_;
-}
 
 // Puts every component of a dense leaf in its place in a local image of its span, then stores
 // the span at once.

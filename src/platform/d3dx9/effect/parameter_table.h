@@ -6,7 +6,6 @@
 #include "fx_model.h"
 #include "spirv_glsl.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -107,9 +106,9 @@ public:
     const std::byte* BlockData() const { return shadow_.data(); }
     std::size_t BlockSize() const { return blockSize_; }
     // Whether bytes of the block were written with new values since it was last marked clean.
-    bool BlockDirty() const { return dirtyBegin_ < dirtyEnd_; }
-    void MarkBlockClean();
-    void MarkBlockDirty();
+    bool BlockDirty() const { return blockDirty_; }
+    void MarkBlockClean() { blockDirty_ = false; }
+    void MarkBlockDirty() { blockDirty_ = true; }
 
 private:
     struct NameSlot {
@@ -120,8 +119,8 @@ private:
     int Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset, std::string name,
               std::string fullName, const std::vector<StructDecl>& structs);
     std::size_t Allocate(std::size_t bytes);
-    // Copies bytes into the shadow at offset and marks what changed for upload. Inline, and the
-    // sizes of a frame's values compared and copied in place.
+    // Copies bytes into the shadow at offset and marks the block for upload if they changed it.
+    // Inline, and the sizes of a frame's values compared and copied in place.
     void Store(std::size_t offset, const void* data, std::size_t bytes = 4) {
         std::byte* target = shadow_.data() + offset;
         const bool changed = bytes == 4    ? CopyIfChanged<4>(target, data)
@@ -129,7 +128,7 @@ private:
                              : bytes == 16 ? CopyIfChanged<16>(target, data)
                              : bytes == 64 ? CopyIfChanged<64>(target, data)
                                            : CopyIfChanged(target, data, bytes);
-        if (changed && offset < blockSize_) MarkDirty(offset, std::min(offset + bytes, blockSize_));
+        blockDirty_ = blockDirty_ || (changed && offset < blockSize_);
     }
     template <std::size_t Bytes>
     static bool CopyIfChanged(std::byte* target, const void* data) {
@@ -139,15 +138,6 @@ private:
         if (std::memcmp(target, data, bytes) == 0) return false;
         std::memcpy(target, data, bytes);
         return true;
-    }
-    void MarkDirty(std::size_t begin, std::size_t end) {
-        if (dirtyBegin_ < dirtyEnd_) {
-            dirtyBegin_ = std::min(dirtyBegin_, begin);
-            dirtyEnd_ = std::max(dirtyEnd_, end);
-        } else {
-            dirtyBegin_ = begin;
-            dirtyEnd_ = end;
-        }
     }
     // A float component stored as an integer or boolean.
     void StoreConverted(std::size_t offset, BaseType base, float value);
@@ -192,7 +182,7 @@ private:
     std::size_t named_ = 0;
     std::vector<std::byte> shadow_;
     std::size_t blockSize_ = 0;
-    std::size_t dirtyBegin_ = 0, dirtyEnd_ = 0;
+    bool blockDirty_ = false;
 };
 
 // A float as a 32-bit integer, saturated (NaN gives 0): out-of-range conversions are undefined.
