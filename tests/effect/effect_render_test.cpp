@@ -371,11 +371,15 @@ TEST_F(EffectOnDevice, EndRestoresTheStatesThePassesChanged) {
     effect_->EndPass();
     ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
     effect_->EndPass();
+    // No pass sets the fill mode: what the program sets between Begin and End stays.
+    ASSERT_EQ(device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME), D3D_OK);
     ASSERT_EQ(effect_->End(), D3D_OK);
     for (const auto& [state, expected] : before) {
         device_->GetRenderState(state, &value);
         EXPECT_EQ(value, expected) << "state " << state;
     }
+    device_->GetRenderState(D3DRS_FILLMODE, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DFILL_WIREFRAME)) << "End put back a state no pass set";
 }
 
 // The sampler's states are the device's between Begin and End; End puts the earlier ones back

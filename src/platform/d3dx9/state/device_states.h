@@ -44,6 +44,17 @@ public:
         values = samplers_->StageValues(stage);
         return true;
     }
+    // Whether every render state, or every sampler state of a stage, has these values; false
+    // for another device.
+    bool RenderStatesAre(const std::array<DWORD, d3d9::kRenderStateCount>& values) const
+    {
+        return render_ != nullptr && render_->Values() == values;
+    }
+    bool SamplerStatesAre(DWORD stage, const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values) const
+    {
+        return samplers_ != nullptr && stage < d3d9::SamplerStateValues::kStages &&
+               samplers_->StageValues(stage) == values;
+    }
     // Puts back a value GetRenderState gave for the state of this row of the render-state table.
     void RestoreRenderState(std::size_t row, DWORD value)
     {
