@@ -364,19 +364,10 @@ void ParameterTable::StoreConverted(std::size_t offset, BaseType base, float val
     Store(offset, &integer);
 }
 
-void ParameterTable::WriteMatrix(int node, const float (&m)[4][4]) {
+void ParameterTable::WriteOtherMatrix(int node, const float (&m)[4][4]) {
     const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
     if (n.contiguous && n.base == BaseType::Float && n.columns == 4) {
         Store(n.offset, m, n.bytes);
-        return;
-    }
-    if (n.dense && n.base == BaseType::Float && n.rows == 4 && n.columns == 4 && n.rowStride == 4) {
-        // Column by column, as GLSL lays out a matrix by default.
-        float image[16];
-        for (UINT c = 0; c < 4; ++c) {
-            for (UINT r = 0; r < 4; ++r) image[c * 4 + r] = m[r][c];
-        }
-        Store(n.offset, image, sizeof(image));
         return;
     }
     if (n.dense && n.base == BaseType::Float) {

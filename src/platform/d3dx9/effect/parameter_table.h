@@ -101,7 +101,20 @@ public:
     }
     float ReadComponent(int node, UINT row, UINT column) const;
     // A leaf's rows from a row-major 4 x 4 matrix, converted to the leaf's base type.
-    void WriteMatrix(int node, const float (&m)[4][4]);
+    // Inline for a float 4 x 4 matrix in the block, as a frame's matrices are.
+    void WriteMatrix(int node, const float (&m)[4][4]) {
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+        if (n.dense && n.base == BaseType::Float && n.rows == 4 && n.columns == 4 && n.rowStride == 4) {
+            // Column by column, as GLSL lays out a matrix by default.
+            float image[16];
+            for (UINT c = 0; c < 4; ++c) {
+                for (UINT r = 0; r < 4; ++r) image[c * 4 + r] = m[r][c];
+            }
+            Store(n.offset, image, sizeof(image));
+        } else {
+            WriteOtherMatrix(node, m);
+        }
+    }
 
     const std::byte* BlockData() const { return shadow_.data(); }
     std::size_t BlockSize() const { return blockSize_; }
@@ -139,6 +152,7 @@ private:
         std::memcpy(target, data, bytes);
         return true;
     }
+    void WriteOtherMatrix(int node, const float (&m)[4][4]);
     // A float component stored as an integer or boolean.
     void StoreConverted(std::size_t offset, BaseType base, float value);
     // Write of anything else: part of a value, scattered components, structures and arrays.
