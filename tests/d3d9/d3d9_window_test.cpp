@@ -1,6 +1,7 @@
 // Devices on real windows of the Win32 layer, in an X session: the back buffer follows the
 // client size, Present reaches the window, and full-screen devices are lost with the focus.
 #include "d3d9_test_support.h"
+#include "present_state_check.h"
 
 #include <windows.h>
 
@@ -260,6 +261,22 @@ TEST_F(D3d9Window, MultisampledEdgesReachTheWindow)
         different += resolved[i] != shown.argb[i] ? 1 : 0;
     }
     EXPECT_EQ(different, 0);
+}
+
+TEST_F(D3d9Window, TheDrawAfterPresentFindsGLAsTheCacheBelieves)
+{
+    DWORD levels = 0;
+    if (FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
+                                               &levels))) {
+        GTEST_SKIP() << "GL has no 4x multisampling here";
+    }
+    DeviceOptions options{0, 0};
+    options.multiSample = D3DMULTISAMPLE_4_SAMPLES;
+    D3DPRESENT_PARAMETERS params = WindowedParameters(options);
+    CreateDevice(params);
+    ASSERT_TRUE(device);
+    const std::string differences = GlStateLeftByPresent(device.get(), params.BackBufferWidth, params.BackBufferHeight);
+    EXPECT_TRUE(differences.empty()) << "GL state the cache did not know after Present:\n" << differences;
 }
 
 TEST_F(D3d9Window, FullScreenDeviceIsLostWithTheFocusAndWorksAfterReset)
