@@ -113,6 +113,21 @@ protected:
         }
     }
 
+    // A 4x multisampled device of the client area's size; skips the test where GL has no 4x.
+    void CreateMultisampledDevice(D3DPRESENT_PARAMETERS& params)
+    {
+        DWORD levels = 0;
+        if (FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
+                                                   D3DMULTISAMPLE_4_SAMPLES, &levels))) {
+            GTEST_SKIP() << "GL has no 4x multisampling here";
+        }
+        DeviceOptions options{0, 0};
+        options.multiSample = D3DMULTISAMPLE_4_SAMPLES;
+        params = WindowedParameters(options);
+        CreateDevice(params);
+        ASSERT_TRUE(device);
+    }
+
     // What the X server shows in the window's client area, top row first.
     Picture ReadWindow()
     {
@@ -216,16 +231,11 @@ TEST_F(D3d9Window, ZeroSizedBackBufferFollowsTheClientAreaThroughReset)
 
 TEST_F(D3d9Window, MultisampledEdgesReachTheWindow)
 {
-    DWORD levels = 0;
-    if (FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
-                                               &levels))) {
-        GTEST_SKIP() << "GL has no 4x multisampling here";
+    D3DPRESENT_PARAMETERS params{};
+    CreateMultisampledDevice(params);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    DeviceOptions options{0, 0};
-    options.multiSample = D3DMULTISAMPLE_4_SAMPLES;
-    D3DPRESENT_PARAMETERS params = WindowedParameters(options);
-    CreateDevice(params);
-    ASSERT_TRUE(device);
     const UINT w = params.BackBufferWidth;
     const UINT h = params.BackBufferHeight;
     TestProgram program(device.get(), TestProgram::Kind::VertexColor);
@@ -265,16 +275,11 @@ TEST_F(D3d9Window, MultisampledEdgesReachTheWindow)
 
 TEST_F(D3d9Window, TheDrawAfterPresentFindsGLAsTheCacheBelieves)
 {
-    DWORD levels = 0;
-    if (FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
-                                               &levels))) {
-        GTEST_SKIP() << "GL has no 4x multisampling here";
+    D3DPRESENT_PARAMETERS params{};
+    CreateMultisampledDevice(params);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    DeviceOptions options{0, 0};
-    options.multiSample = D3DMULTISAMPLE_4_SAMPLES;
-    D3DPRESENT_PARAMETERS params = WindowedParameters(options);
-    CreateDevice(params);
-    ASSERT_TRUE(device);
     const std::string differences = GlStateLeftByPresent(device.get(), params.BackBufferWidth, params.BackBufferHeight);
     EXPECT_TRUE(differences.empty()) << "GL state the cache did not know after Present:\n" << differences;
 }
