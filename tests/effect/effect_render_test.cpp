@@ -371,11 +371,15 @@ TEST_F(EffectOnDevice, EndRestoresTheStatesThePassesChanged) {
     effect_->EndPass();
     ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
     effect_->EndPass();
+    // No pass sets the fill mode: what the program sets between Begin and End stays.
+    ASSERT_EQ(device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME), D3D_OK);
     ASSERT_EQ(effect_->End(), D3D_OK);
     for (const auto& [state, expected] : before) {
         device_->GetRenderState(state, &value);
         EXPECT_EQ(value, expected) << "state " << state;
     }
+    device_->GetRenderState(D3DRS_FILLMODE, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DFILL_WIREFRAME)) << "End put back a state no pass set";
 }
 
 // The sampler's states are the device's between Begin and End; End puts the earlier ones back
@@ -481,6 +485,24 @@ TEST_F(EffectOnDevice, NamesPathsAndReusedNameBuffersFindTheirOwnParameters) {
             }
         }
     }
+
+    // Likewise one technique-name buffer; the technique expected is found by its description.
+    const auto techniqueNamed = [&](const char* wanted) -> D3DXHANDLE {
+        D3DXEFFECT_DESC effectDesc{};
+        effect_->GetDesc(&effectDesc);
+        for (UINT i = 0; i < effectDesc.Techniques; ++i) {
+            D3DXTECHNIQUE_DESC desc{};
+            effect_->GetTechniqueDesc(effect_->GetTechnique(i), &desc);
+            if (std::strcmp(desc.Name, wanted) == 0) return effect_->GetTechnique(i);
+        }
+        return nullptr;
+    };
+    char technique[32];
+    for (const char* t : {"Textured", "Additive", "NoSuchTechnique", "Textured", "StructMember"}) {
+        std::strcpy(technique, t);
+        EXPECT_EQ(effect_->GetTechniqueByName(technique), techniqueNamed(t)) << t;
+    }
+    EXPECT_NE(techniqueNamed("Additive"), nullptr);
 }
 
 TEST_F(EffectOnDevice, PassWithAStateTheDeviceRefusesFailsAndLeavesTheStateAlone) {

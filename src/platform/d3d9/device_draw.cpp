@@ -96,7 +96,9 @@ bool Device::PrepareDraw(INT& firstVertex)
     BindBackBuffer();
     renderStates_.Flush(gl_, statistics_);
     samplers_->Flush(gl_, statistics_);
-    FlushTextures();
+    if (dirtyTextures_ != 0) {
+        FlushTextures();
+    }
     return true;
 }
 

@@ -99,11 +99,8 @@ void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) const
     }
 }
 
-void RenderStates::Flush(GlStateCache& gl, FrameStatistics& statistics)
+void RenderStates::FlushDirty(GlStateCache& gl, FrameStatistics& statistics)
 {
-    if (dirty_ == 0) {
-        return;
-    }
     // Bit by bit rather than std::popcount: without a popcnt instruction that is a library call.
     while (dirty_ != 0) {
         const auto group = static_cast<unsigned>(std::countr_zero(dirty_));

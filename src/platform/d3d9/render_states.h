@@ -19,10 +19,16 @@ public:
     // automatic depth-stencil buffer.
     void ResetToDefaults(bool depthBuffer);
     void MarkAllDirty() { dirty_ = kAllGroups; }
-    // Applies what changed since the last flush.
-    void Flush(GlStateCache& gl, FrameStatistics& statistics);
+    // Applies what changed since the last flush; before every draw, so the check is inline.
+    void Flush(GlStateCache& gl, FrameStatistics& statistics)
+    {
+        if (dirty_ != 0) {
+            FlushDirty(gl, statistics);
+        }
+    }
 
 private:
+    void FlushDirty(GlStateCache& gl, FrameStatistics& statistics);
     void FlushGroup(RenderStateGroup group, GlStateCache& gl) const;
     DWORD Value(D3DRENDERSTATETYPE state) const { return values_[RenderStateIndex(state)]; }
 };

@@ -128,7 +128,7 @@ unsigned SamplerStates::Apply(unsigned stage, const Applied& t)
     return calls;
 }
 
-void SamplerStates::Flush(GlStateCache& gl, FrameStatistics& statistics)
+void SamplerStates::FlushDirty(GlStateCache& gl, FrameStatistics& statistics)
 {
     if (bindingsDirty_) {
         for (unsigned stage = 0; stage < kMaxTextureStages; ++stage) {

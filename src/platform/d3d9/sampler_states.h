@@ -4,9 +4,9 @@
 
 #include "gl_state_cache.h"
 
-#include <gl_object.h>
 #include <d3d9_state_values.h>
 #include <d3d9types.h>
+#include <gl_object.h>
 
 #include <array>
 #include <cstdint>
@@ -23,9 +23,16 @@ public:
     void ResetToDefaults();
     // Binds every sampler object to its unit again (after the GL cache was invalidated).
     void MarkBindingsDirty() { bindingsDirty_ = true; }
-    void Flush(GlStateCache& gl, FrameStatistics& statistics);
+    // Before every draw, so the check is inline.
+    void Flush(GlStateCache& gl, FrameStatistics& statistics)
+    {
+        if (bindingsDirty_ || dirtyStages_ != 0) {
+            FlushDirty(gl, statistics);
+        }
+    }
 
 private:
+    void FlushDirty(GlStateCache& gl, FrameStatistics& statistics);
     struct Applied {
         GLint wrap[3];
         GLint minFilter;

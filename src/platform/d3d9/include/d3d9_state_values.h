@@ -32,6 +32,7 @@ public:
     }
     // The value of the state of this row of the render-state table.
     DWORD ValueAt(std::size_t row) const { return values_[row]; }
+    const std::array<DWORD, kRenderStateCount>& Values() const { return values_; }
     // Puts back a value Get gave for the state of this row: it was valid, so it is not
     // validated again.
     void Restore(std::size_t row, DWORD value)
@@ -57,6 +58,8 @@ class SamplerStateValues {
 public:
     static constexpr std::size_t kStages = 16;
     static constexpr std::size_t kStates = D3DSAMP_MAXANISOTROPY + 1;  // the device has no others
+    // Bit t for each type t the device has.
+    static constexpr std::uint32_t kTypeBits = ((1u << kStates) - 1) & ~((1u << D3DSAMP_ADDRESSU) - 1);
 
     HRESULT Set(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
     {
@@ -70,6 +73,8 @@ public:
         *value = values_[stage][type];
         return D3D_OK;
     }
+    // Every state of a stage below kStages, by type.
+    const std::array<DWORD, kStates>& StageValues(DWORD stage) const { return values_[stage]; }
     // Puts back a value Get gave: it was valid, so it is not validated again.
     void Restore(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
     {

@@ -19,7 +19,8 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     : device_(device),
       states_(device),
       statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
-      table_(compiled.source, compiled.block), textures_(table_.Nodes().size(), nullptr),
+      table_(compiled.source, compiled.block), nodeCount_(table_.Nodes().size()),
+      nodeHandles_(std::make_unique<char[]>(nodeCount_ + 1)), textures_(nodeCount_, nullptr),
       saved_(device) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
@@ -43,7 +44,6 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         for (const SamplerState& s : n.samplerStates) save.types |= DeviceStateSaver::TypeBit(s.state);
         if (save.stage < DeviceStateSaver::kStages && save.types != 0) savedSamplerStates_.push_back(save);
     }
-    textures_.resize(table_.Nodes().size(), nullptr);
     if (table_.BlockSize() > 0) {
         GLint alignment = 0;
         glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
@@ -64,10 +64,8 @@ Effect::~Effect() {
 
 // ---- handles ----
 
-int Effect::NodeByName(D3DXHANDLE handle) const {
+int Effect::NewNodeByName(D3DXHANDLE handle) const {
     if (handle == nullptr) return -1;
-    // A text recognised before is no technique or pass: those never move.
-    if (const int known = table_.Recent(handle); known >= 0) return known;
     // Techniques and passes are not read as names; checked by address range, not one by one.
     if (Within(techniques_, handle)) return -1;
     for (const Technique& t : techniques_) {
@@ -77,7 +75,7 @@ int Effect::NodeByName(D3DXHANDLE handle) const {
 }
 
 D3DXHANDLE Effect::Handle(int node) const {
-    return node < 0 ? nullptr : reinterpret_cast<D3DXHANDLE>(&table_.Nodes()[static_cast<std::size_t>(node)]);
+    return node < 0 ? nullptr : nodeHandles_.get() + node;
 }
 
 Effect::Technique* Effect::FindTechnique(D3DXHANDLE handle) {
@@ -163,8 +161,18 @@ D3DXHANDLE Effect::GetTechnique(UINT index) {
 }
 
 D3DXHANDLE Effect::GetTechniqueByName(LPCSTR name) {
+    // A frame asks with the same literal again and again: recognised by its address, confirmed
+    // by its text.
+    if (name != nullptr && name == lastTechniqueText_ &&
+        std::strncmp(name, lastTechnique_->name.c_str(), lastTechnique_->name.size() + 1) == 0) {
+        return reinterpret_cast<D3DXHANDLE>(lastTechnique_);
+    }
     for (Technique& t : techniques_) {
-        if (SameName(t.name, name)) return reinterpret_cast<D3DXHANDLE>(&t);
+        if (SameName(t.name, name)) {
+            lastTechniqueText_ = name;
+            lastTechnique_ = &t;
+            return reinterpret_cast<D3DXHANDLE>(&t);
+        }
     }
     return nullptr;
 }

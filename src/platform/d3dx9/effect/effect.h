@@ -109,16 +109,20 @@ private:
         const std::less<> before;
         return !objects.empty() && !before(object, objects.data()) && before(object, objects.data() + objects.size());
     }
-    // The node of a handle: a node's address (every parameter call, so inline) or a name.
+    // The node of a handle: one of the bytes of nodeHandles_ (every parameter call, so inline)
+    // or a name.
     int Node(D3DXHANDLE handle) const {
-        const auto& nodes = table_.Nodes();
-        if (!Within(nodes, handle)) return NodeByName(handle);
-        const auto offset = reinterpret_cast<const char*>(handle) - reinterpret_cast<const char*>(nodes.data());
-        return offset % static_cast<std::ptrdiff_t>(sizeof(ParameterNode)) == 0
-                   ? static_cast<int>(offset / static_cast<std::ptrdiff_t>(sizeof(ParameterNode)))
-                   : -1;
+        const std::uintptr_t index =
+            reinterpret_cast<std::uintptr_t>(handle) - reinterpret_cast<std::uintptr_t>(nodeHandles_.get());
+        return index < nodeCount_ ? static_cast<int>(index) : NodeByName(handle);
     }
-    int NodeByName(D3DXHANDLE handle) const;
+    // A text recognised before (inline: most calls of a frame name their parameter) or a new one.
+    int NodeByName(D3DXHANDLE handle) const {
+        const int known = handle != nullptr ? table_.Recent(handle) : -1;
+        return known >= 0 ? known : NewNodeByName(handle);
+    }
+    // Not a text recognised before. A technique or pass handle is no name; those never move.
+    int NewNodeByName(D3DXHANDLE handle) const;
     // A scalar, vector or matrix node, else -1.
     int Leaf(D3DXHANDLE handle) const {
         const int node = Node(handle);
@@ -137,11 +141,18 @@ private:
     DeviceStates states_;  // the device's render and sampler states
     vellmora::d3d9::FrameStatistics* statistics_;  // the device's; null for a device of another platform
     ParameterTable table_;
+    // A parameter's handle is the address of its node's byte here: a handle is told from a
+    // name, and its node found, by one subtraction and one comparison. The bytes are zero, so
+    // a handle read as a name is an empty one.
+    std::size_t nodeCount_;
+    std::unique_ptr<char[]> nodeHandles_;
     std::vector<Technique> techniques_;
     std::vector<IDirect3DBaseTexture9*> textures_;  // per node
     std::unique_ptr<GlStreamRing> block_;  // the parameter block's uniform buffer
     std::size_t blockOffset_ = 0;           // of the piece holding the current values
     Technique* current_ = nullptr;
+    const char* lastTechniqueText_ = nullptr;  // the text GetTechniqueByName last found
+    Technique* lastTechnique_ = nullptr;       // and what it named
     bool begun_ = false;
     int activePass_ = -1;
     DeviceStateSaver saved_;  // what Begin found, put back by End

@@ -315,27 +315,6 @@ void ParameterTable::ForEachComponent(int node, F&& f) const {
     }
 }
 
-void ParameterTable::Store(std::size_t offset, const void* data, std::size_t bytes) {
-    std::byte* target = shadow_.data() + offset;
-    if (std::memcmp(target, data, bytes) == 0) return;
-    std::memcpy(target, data, bytes);
-    if (offset >= blockSize_) return;
-    const std::size_t end = std::min(offset + bytes, blockSize_);
-    if (dirtyBegin_ < dirtyEnd_) {
-        dirtyBegin_ = std::min(dirtyBegin_, offset);
-        dirtyEnd_ = std::max(dirtyEnd_, end);
-    } else {
-        dirtyBegin_ = offset;
-        dirtyEnd_ = end;
-    }
-}
-
-void ParameterTable::MarkBlockClean() { dirtyBegin_ = dirtyEnd_ = 0; }
-
-void ParameterTable::MarkBlockDirty() {
-    dirtyBegin_ = 0;
-    dirtyEnd_ = blockSize_;
-}
 
 // Puts every component of a dense leaf in its place in a local image of its span, then stores
 // the span at once.
@@ -380,30 +359,15 @@ void ParameterTable::Read(int node, void* data, std::size_t bytes) const {
     });
 }
 
-void ParameterTable::WriteComponent(int node, UINT row, UINT column, float value) {
-    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
-    const std::size_t offset = n.offset + row * n.rowStride + column * n.columnStride;
-    if (n.base == BaseType::Float) {
-        Store(offset, &value);
-    } else {
-        const std::int32_t integer = n.base == BaseType::Bool ? (value != 0.0f ? 1 : 0) : ToInt(value);
-        Store(offset, &integer);
-    }
+void ParameterTable::StoreConverted(std::size_t offset, BaseType base, float value) {
+    const std::int32_t integer = base == BaseType::Bool ? (value != 0.0f ? 1 : 0) : ToInt(value);
+    Store(offset, &integer);
 }
 
-void ParameterTable::WriteMatrix(int node, const float (&m)[4][4]) {
+void ParameterTable::WriteOtherMatrix(int node, const float (&m)[4][4]) {
     const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
     if (n.contiguous && n.base == BaseType::Float && n.columns == 4) {
         Store(n.offset, m, n.bytes);
-        return;
-    }
-    if (n.dense && n.base == BaseType::Float && n.rows == 4 && n.columns == 4 && n.rowStride == 4) {
-        // Column by column, as GLSL lays out a matrix by default.
-        float image[16];
-        for (UINT c = 0; c < 4; ++c) {
-            for (UINT r = 0; r < 4; ++r) image[c * 4 + r] = m[r][c];
-        }
-        Store(n.offset, image, sizeof(image));
         return;
     }
     if (n.dense && n.base == BaseType::Float) {

@@ -90,17 +90,38 @@ public:
     }
     void Read(int node, void* data, std::size_t bytes) const;
     // One component of a leaf, converted to and from the leaf's base type.
-    void WriteComponent(int node, UINT row, UINT column, float value);
+    void WriteComponent(int node, UINT row, UINT column, float value) {
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+        const std::size_t offset = n.offset + row * n.rowStride + column * n.columnStride;
+        if (n.base == BaseType::Float) {
+            Store(offset, &value);
+        } else {
+            StoreConverted(offset, n.base, value);
+        }
+    }
     float ReadComponent(int node, UINT row, UINT column) const;
     // A leaf's rows from a row-major 4 x 4 matrix, converted to the leaf's base type.
-    void WriteMatrix(int node, const float (&m)[4][4]);
+    // Inline for a float 4 x 4 matrix in the block, as a frame's matrices are.
+    void WriteMatrix(int node, const float (&m)[4][4]) {
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+        if (n.dense && n.base == BaseType::Float && n.rows == 4 && n.columns == 4 && n.rowStride == 4) {
+            // Column by column, as GLSL lays out a matrix by default.
+            float image[16];
+            for (UINT c = 0; c < 4; ++c) {
+                for (UINT r = 0; r < 4; ++r) image[c * 4 + r] = m[r][c];
+            }
+            Store(n.offset, image, sizeof(image));
+        } else {
+            WriteOtherMatrix(node, m);
+        }
+    }
 
     const std::byte* BlockData() const { return shadow_.data(); }
     std::size_t BlockSize() const { return blockSize_; }
     // Whether bytes of the block were written with new values since it was last marked clean.
-    bool BlockDirty() const { return dirtyBegin_ < dirtyEnd_; }
-    void MarkBlockClean();
-    void MarkBlockDirty();
+    bool BlockDirty() const { return blockDirty_; }
+    void MarkBlockClean() { blockDirty_ = false; }
+    void MarkBlockDirty() { blockDirty_ = true; }
 
 private:
     struct NameSlot {
@@ -111,8 +132,29 @@ private:
     int Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset, std::string name,
               std::string fullName, const std::vector<StructDecl>& structs);
     std::size_t Allocate(std::size_t bytes);
-    // Copies bytes into the shadow at offset and marks what changed for upload.
-    void Store(std::size_t offset, const void* data, std::size_t bytes = 4);
+    // Copies bytes into the shadow at offset and marks the block for upload if they changed it.
+    // Inline, and the sizes of a frame's values compared and copied in place.
+    void Store(std::size_t offset, const void* data, std::size_t bytes = 4) {
+        std::byte* target = shadow_.data() + offset;
+        const bool changed = bytes == 4    ? CopyIfChanged<4>(target, data)
+                             : bytes == 12 ? CopyIfChanged<12>(target, data)
+                             : bytes == 16 ? CopyIfChanged<16>(target, data)
+                             : bytes == 64 ? CopyIfChanged<64>(target, data)
+                                           : CopyIfChanged(target, data, bytes);
+        blockDirty_ = blockDirty_ || (changed && offset < blockSize_);
+    }
+    template <std::size_t Bytes>
+    static bool CopyIfChanged(std::byte* target, const void* data) {
+        return CopyIfChanged(target, data, Bytes);
+    }
+    static bool CopyIfChanged(std::byte* target, const void* data, std::size_t bytes) {
+        if (std::memcmp(target, data, bytes) == 0) return false;
+        std::memcpy(target, data, bytes);
+        return true;
+    }
+    void WriteOtherMatrix(int node, const float (&m)[4][4]);
+    // A float component stored as an integer or boolean.
+    void StoreConverted(std::size_t offset, BaseType base, float value);
     // Write of anything else: part of a value, scattered components, structures and arrays.
     void WritePart(int node, const void* data, std::size_t bytes);
     void Index(int node);
@@ -154,7 +196,7 @@ private:
     std::size_t named_ = 0;
     std::vector<std::byte> shadow_;
     std::size_t blockSize_ = 0;
-    std::size_t dirtyBegin_ = 0, dirtyEnd_ = 0;
+    bool blockDirty_ = false;
 };
 
 // A float as a 32-bit integer, saturated (NaN gives 0): out-of-range conversions are undefined.

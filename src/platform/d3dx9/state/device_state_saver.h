@@ -28,13 +28,25 @@ public:
     // Many at once, as sets of bits from RowBit and TypeBit: what the effect saves in every
     // Begin, inline.
     void SaveRenderRows(std::uint32_t rows) {
-        for (rows &= ~renderRows_; rows != 0; rows &= rows - 1) {
+        rows &= ~renderRows_;
+        // Nothing kept yet, as in every Begin: all values are copied at once where the device lets us.
+        if (rows != 0 && renderRows_ == 0 && states_.ReadRenderStates(renderValues_)) {
+            renderRows_ = rows;
+            return;
+        }
+        for (; rows != 0; rows &= rows - 1) {
             const auto row = static_cast<std::size_t>(std::countr_zero(rows));
             if (states_.ReadRenderState(row, &renderValues_[row])) renderRows_ |= 1u << row;
         }
     }
     void SaveSamplerStates(DWORD stage, std::uint32_t types) {
-        for (types &= ~samplerMasks_[stage]; types != 0; types &= types - 1) {
+        types &= ~samplerMasks_[stage];
+        if (types != 0 && samplerMasks_[stage] == 0 && states_.ReadSamplerStates(stage, samplerValues_[stage])) {
+            samplerMasks_[stage] = types & d3d9::SamplerStateValues::kTypeBits;
+            samplerStages_ |= 1u << stage;
+            return;
+        }
+        for (; types != 0; types &= types - 1) {
             const auto type = static_cast<std::size_t>(std::countr_zero(types));
             const auto state = static_cast<D3DSAMPLERSTATETYPE>(type);
             if (SUCCEEDED(states_.GetSamplerState(stage, state, &samplerValues_[stage][type]))) {

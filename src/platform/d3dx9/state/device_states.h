@@ -5,6 +5,8 @@
 #include <d3d9.h>
 #include <d3d9_state_values.h>
 
+#include <array>
+
 namespace vellmora::d3dx {
 
 class DeviceStates {
@@ -26,6 +28,32 @@ public:
             return true;
         }
         return SUCCEEDED(device_->GetRenderState(d3d9::kRenderStates[row].state, value));
+    }
+    // Every render state, by row of the render-state table, where the device has them at hand;
+    // false for another device.
+    bool ReadRenderStates(std::array<DWORD, d3d9::kRenderStateCount>& values)
+    {
+        if (render_ == nullptr) return false;
+        values = render_->Values();
+        return true;
+    }
+    // Likewise every sampler state of a stage, by type.
+    bool ReadSamplerStates(DWORD stage, std::array<DWORD, d3d9::SamplerStateValues::kStates>& values)
+    {
+        if (samplers_ == nullptr || stage >= d3d9::SamplerStateValues::kStages) return false;
+        values = samplers_->StageValues(stage);
+        return true;
+    }
+    // Whether every render state, or every sampler state of a stage, has these values; false
+    // for another device.
+    bool RenderStatesAre(const std::array<DWORD, d3d9::kRenderStateCount>& values) const
+    {
+        return render_ != nullptr && render_->Values() == values;
+    }
+    bool SamplerStatesAre(DWORD stage, const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values) const
+    {
+        return samplers_ != nullptr && stage < d3d9::SamplerStateValues::kStages &&
+               samplers_->StageValues(stage) == values;
     }
     // Puts back a value GetRenderState gave for the state of this row of the render-state table.
     void RestoreRenderState(std::size_t row, DWORD value)
