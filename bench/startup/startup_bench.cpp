@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kTimeoutMs = 30000;
+constexpr const char* kFirstFramePhase = "to the first frame presented";
+constexpr const char* kExecToFirstFrame = "exec to first presented frame (ms)";
 
 double Now() {
     timespec t{};
@@ -128,9 +130,9 @@ int main(int argc, char** argv) {
          [](const std::vector<Event>& e) { return First(e, "texture") - First(e, "font"); }},
         {"to the window shown (colour maps, meshes)",
          [](const std::vector<Event>& e) { return First(e, "show") - First(e, "texture"); }},
-        {"to the first frame presented",
+        {kFirstFramePhase,
          [](const std::vector<Event>& e) { return First(e, "first-frame") - First(e, "show"); }},
-        {"exec to first presented frame (ms)", [](const std::vector<Event>& e) { return First(e, "first-frame"); }},
+        {kExecToFirstFrame, [](const std::vector<Event>& e) { return First(e, "first-frame"); }},
         {"windows created", [](const std::vector<Event>& e) {
              return Count(e, "window") + Count(e, "hidden-window");
          }},
@@ -153,6 +155,12 @@ int main(int argc, char** argv) {
         const std::vector<double>& v = figures[name];
         std::printf("  %-44s %8.1f  (%.1f - %.1f)\n", name, Median(v), *std::min_element(v.begin(), v.end()),
                     *std::max_element(v.begin(), v.end()));
+    }
+    // Run by run, so that a phase taking one of two durations shows as such.
+    for (const char* name : {kFirstFramePhase, kExecToFirstFrame}) {
+        std::printf("  %s, each run:", name);
+        for (const double ms : figures[name]) std::printf(" %.0f", ms);
+        std::printf("\n");
     }
     return 0;
 }

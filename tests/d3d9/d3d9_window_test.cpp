@@ -1,6 +1,7 @@
 // Devices on real windows of the Win32 layer, in an X session: the back buffer follows the
 // client size, Present reaches the window, and full-screen devices are lost with the focus.
 #include "d3d9_test_support.h"
+#include "present_state_check.h"
 
 #include <windows.h>
 
@@ -112,6 +113,21 @@ protected:
         }
     }
 
+    // A 4x multisampled device of the client area's size; skips the test where GL has no 4x.
+    void CreateMultisampledDevice(D3DPRESENT_PARAMETERS& params)
+    {
+        DWORD levels = 0;
+        if (FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
+                                                   D3DMULTISAMPLE_4_SAMPLES, &levels))) {
+            GTEST_SKIP() << "GL has no 4x multisampling here";
+        }
+        DeviceOptions options{0, 0};
+        options.multiSample = D3DMULTISAMPLE_4_SAMPLES;
+        params = WindowedParameters(options);
+        CreateDevice(params);
+        ASSERT_TRUE(device);
+    }
+
     // What the X server shows in the window's client area, top row first.
     Picture ReadWindow()
     {
@@ -215,16 +231,11 @@ TEST_F(D3d9Window, ZeroSizedBackBufferFollowsTheClientAreaThroughReset)
 
 TEST_F(D3d9Window, MultisampledEdgesReachTheWindow)
 {
-    DWORD levels = 0;
-    if (FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
-                                               &levels))) {
-        GTEST_SKIP() << "GL has no 4x multisampling here";
+    D3DPRESENT_PARAMETERS params{};
+    CreateMultisampledDevice(params);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    DeviceOptions options{0, 0};
-    options.multiSample = D3DMULTISAMPLE_4_SAMPLES;
-    D3DPRESENT_PARAMETERS params = WindowedParameters(options);
-    CreateDevice(params);
-    ASSERT_TRUE(device);
     const UINT w = params.BackBufferWidth;
     const UINT h = params.BackBufferHeight;
     TestProgram program(device.get(), TestProgram::Kind::VertexColor);
@@ -260,6 +271,17 @@ TEST_F(D3d9Window, MultisampledEdgesReachTheWindow)
         different += resolved[i] != shown.argb[i] ? 1 : 0;
     }
     EXPECT_EQ(different, 0);
+}
+
+TEST_F(D3d9Window, TheDrawAfterPresentFindsGLAsTheCacheBelieves)
+{
+    D3DPRESENT_PARAMETERS params{};
+    CreateMultisampledDevice(params);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::string differences = GlStateLeftByPresent(device.get(), params.BackBufferWidth, params.BackBufferHeight);
+    EXPECT_TRUE(differences.empty()) << "GL state the cache did not know after Present:\n" << differences;
 }
 
 TEST_F(D3d9Window, FullScreenDeviceIsLostWithTheFocusAndWorksAfterReset)

@@ -3,6 +3,7 @@
 // a draw after a full re-application would, and the frame statistics say what the font did.
 #include "d3d9_test_support.h"
 #include "frame_statistics_printer.h"
+#include "gl_state_snapshot.h"
 #include "headless_device.h"
 
 #include <d3d9_frame_statistics.h>
@@ -19,69 +20,9 @@ using vellmora::d3d9::FrameStatistics;
 using vellmora::d3d9::GetFrameStatistics;
 using vellmora::d3d9::ResetFrameStatistics;
 namespace d3d9test = vellmora::d3d9::test;
-
-// The GL state the device's cache stands for, as GL reports it. The active texture unit is left
-// out: it only selects where the cache's own binding calls go, and wherever it points after a
-// draw, a unit bound behind the cache's back shows in the bindings themselves.
-using GlState = std::vector<std::pair<std::string, std::vector<GLint>>>;
-
-GlState ReadGlState() {
-    GlState state;
-    const auto integers = [&](const char* name, GLenum what, int count) {
-        std::vector<GLint> values(4, 0);
-        glGetIntegerv(what, values.data());
-        values.resize(size_t(count));
-        state.emplace_back(name, values);
-    };
-    for (const auto& [name, capability] : {std::pair{"GL_DEPTH_TEST", GL_DEPTH_TEST}, std::pair{"GL_BLEND", GL_BLEND},
-                                           std::pair{"GL_CULL_FACE", GL_CULL_FACE},
-                                           std::pair{"GL_SCISSOR_TEST", GL_SCISSOR_TEST}}) {
-        state.emplace_back(name, std::vector<GLint>{glIsEnabled(capability)});
-    }
-    integers("GL_DEPTH_FUNC", GL_DEPTH_FUNC, 1);
-    integers("GL_DEPTH_WRITEMASK", GL_DEPTH_WRITEMASK, 1);
-    integers("GL_BLEND_SRC_RGB", GL_BLEND_SRC_RGB, 1);
-    integers("GL_BLEND_DST_RGB", GL_BLEND_DST_RGB, 1);
-    integers("GL_BLEND_SRC_ALPHA", GL_BLEND_SRC_ALPHA, 1);
-    integers("GL_BLEND_DST_ALPHA", GL_BLEND_DST_ALPHA, 1);
-    integers("GL_BLEND_EQUATION_RGB", GL_BLEND_EQUATION_RGB, 1);
-    integers("GL_CULL_FACE_MODE", GL_CULL_FACE_MODE, 1);
-    integers("GL_FRONT_FACE", GL_FRONT_FACE, 1);
-    integers("GL_POLYGON_MODE", GL_POLYGON_MODE, 2);
-    integers("GL_COLOR_WRITEMASK", GL_COLOR_WRITEMASK, 4);
-    integers("GL_STENCIL_WRITEMASK", GL_STENCIL_WRITEMASK, 1);
-    integers("GL_VIEWPORT", GL_VIEWPORT, 4);
-    integers("GL_SCISSOR_BOX", GL_SCISSOR_BOX, 4);
-    integers("GL_DRAW_FRAMEBUFFER_BINDING", GL_DRAW_FRAMEBUFFER_BINDING, 1);
-    integers("GL_READ_FRAMEBUFFER_BINDING", GL_READ_FRAMEBUFFER_BINDING, 1);
-    integers("GL_VERTEX_ARRAY_BINDING", GL_VERTEX_ARRAY_BINDING, 1);
-    integers("GL_ELEMENT_ARRAY_BUFFER_BINDING", GL_ELEMENT_ARRAY_BUFFER_BINDING, 1);
-    integers("GL_CURRENT_PROGRAM", GL_CURRENT_PROGRAM, 1);
-    GLint active = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    for (GLenum unit = 0; unit < 4; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        const std::string suffix = " unit " + std::to_string(unit);
-        integers(("GL_TEXTURE_BINDING_2D" + suffix).c_str(), GL_TEXTURE_BINDING_2D, 1);
-        integers(("GL_SAMPLER_BINDING" + suffix).c_str(), GL_SAMPLER_BINDING, 1);
-    }
-    glActiveTexture(GLenum(active));
-    return state;
-}
-
-// The selected texture unit is left out: it changes nothing a draw does, and a full
-// re-application ends on another unit than a draw that bound one; every unit's bindings count.
-std::string Differences(const GlState& seen, const GlState& expected) {
-    std::string text;
-    for (size_t i = 0; i < seen.size() && i < expected.size(); ++i) {
-        if (seen[i].first == "GL_ACTIVE_TEXTURE") continue;
-        if (seen[i].second != expected[i].second) {
-            text += seen[i].first + ": " + std::to_string(seen[i].second[0]) + " where a fresh device draw gives " +
-                    std::to_string(expected[i].second[0]) + "\n";
-        }
-    }
-    return text;
-}
+using vellmora::test::Differences;
+using vellmora::test::GlState;
+using vellmora::test::ReadGlState;
 
 constexpr D3DCOLOR kGreen = 0xFF00FF00;
 

@@ -9,7 +9,8 @@ if(TARGET vellmora_d3d9)
   target_include_directories(vellmora_gl_test_main PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(vellmora_gl_test_main PUBLIC vellmora_d3d9 GTest::gtest PRIVATE PkgConfig::EPOXY vellmora_warnings)
 
-  add_library(vellmora_d3d9_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/d3d9_test_support.cpp)
+  add_library(vellmora_d3d9_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/d3d9_test_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gl_state_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/present_state_check.cpp)
   target_link_libraries(vellmora_d3d9_test_support PUBLIC vellmora_d3d9 vellmora_gl_test_main PRIVATE vellmora_warnings)
 endif()
 

@@ -21,6 +21,21 @@ GlObject MakeRenderbuffer(GLenum internalFormat, UINT samples, UINT width, UINT 
     return renderbuffer;
 }
 
+// Fixed sample locations, as a framebuffer that mixes it with a multisampled depth
+// renderbuffer needs to be complete. samplesMade: the count GL chose, at least samples.
+GlObject MakeMultisampleTexture(UINT samples, UINT width, UINT height, GLint& samplesMade)
+{
+    GlObject texture(GlKind::Texture);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &previous);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture.name());
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLsizei>(samples), GL_RGBA8,
+                            static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_TRUE);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &samplesMade);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(previous));
+    return texture;
+}
+
 }  // namespace
 
 std::unique_ptr<BackBuffer> BackBuffer::Create(UINT width, UINT height, UINT samples, D3DFORMAT depthFormat)
@@ -34,14 +49,22 @@ std::unique_ptr<BackBuffer> BackBuffer::Create(UINT width, UINT height, UINT sam
     std::unique_ptr<BackBuffer> buffer(new BackBuffer());
     buffer->width_ = width;
     buffer->height_ = height;
-    buffer->color_ = MakeRenderbuffer(GL_RGBA8, sampleCount, width, height);
     buffer->framebuffer_ = GlObject(GlKind::Framebuffer);
 
     // Built on the read binding so the device's cached draw binding stays true.
     GLint previousRead = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer->framebuffer_.name());
-    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer->color_.name());
+    GLint samplesMade = 0;
+    if (sampleCount > 0) {
+        buffer->color_ = MakeMultisampleTexture(sampleCount, width, height, samplesMade);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                               buffer->color_.name(), 0);
+    } else {
+        buffer->color_ = MakeRenderbuffer(GL_RGBA8, 0, width, height);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  buffer->color_.name());
+    }
     if (depthFormat != D3DFMT_UNKNOWN) {
         buffer->hasDepth_ = true;
         const GLenum internal = DepthInternalFormat(depthFormat);
@@ -52,12 +75,13 @@ std::unique_ptr<BackBuffer> BackBuffer::Create(UINT width, UINT height, UINT sam
     }
     bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete && sampleCount > 0) {
+        buffer->resolve_ = MultisampleResolve::Create(samplesMade);
         buffer->resolveColor_ = MakeRenderbuffer(GL_RGBA8, 0, width, height);
         buffer->resolveFramebuffer_ = GlObject(GlKind::Framebuffer);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer->resolveFramebuffer_.name());
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   buffer->resolveColor_.name());
-        complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        complete = buffer->resolve_ && glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
     return complete ? std::move(buffer) : nullptr;
@@ -65,26 +89,24 @@ std::unique_ptr<BackBuffer> BackBuffer::Create(UINT width, UINT height, UINT sam
 
 GLuint BackBuffer::Resolve(GlStateCache& gl)
 {
-    if (resolveFramebuffer_.name() == 0) {
+    if (!resolve_) {
         return framebuffer_.name();
     }
-    const auto w = static_cast<GLint>(width_);
-    const auto h = static_cast<GLint>(height_);
-    gl.Enable(GlCapability::ScissorTest, false);  // blits honour the scissor test
-    gl.BindReadFramebuffer(framebuffer_.name());
-    gl.BindDrawFramebuffer(resolveFramebuffer_.name());
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    resolve_->Draw(gl, color_.name(), resolveFramebuffer_.name(), static_cast<GLsizei>(width_),
+                   static_cast<GLsizei>(height_));
     return resolveFramebuffer_.name();
 }
 
 void BackBuffer::BlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHeight)
 {
-    // A window of the back buffer's size takes the samples straight from it, resolved by the
-    // blit itself: one blit instead of two (the first of each kind costs llvmpipe a fresh
-    // shader compile), and the same pixels, as resolving averages the samples either way.
+    // A window of the back buffer's size takes the averaged samples straight from it.
     const bool sameSize = windowWidth == width_ && windowHeight == height_;
-    const GLuint source = sameSize ? framebuffer_.name() : Resolve(gl);
-    gl.Enable(GlCapability::ScissorTest, false);
+    if (sameSize && resolve_) {
+        resolve_->Draw(gl, color_.name(), 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+        return;
+    }
+    const GLuint source = Resolve(gl);
+    gl.Enable(GlCapability::ScissorTest, false);  // blits honour the scissor test
     gl.BindReadFramebuffer(source);
     gl.BindDrawFramebuffer(0);
     glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0,

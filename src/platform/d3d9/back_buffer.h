@@ -1,8 +1,10 @@
 // The device's back buffer: a framebuffer object with the chosen sample count and its
 // depth-stencil buffer, plus a single-sample copy that multisampled contents resolve into.
+// Multisampled colour is a texture, so that the layer's own program resolves it.
 #pragma once
 
 #include "gl_state_cache.h"
+#include "multisample_resolve.h"
 
 #include <gl_object.h>
 #include <d3d9types.h>
@@ -24,7 +26,7 @@ public:
     bool hasDepth() const { return hasDepth_; }
 
     // The framebuffer holding the finished single-sample picture, resolving first when
-    // multisampled. Leaves the GL read and draw framebuffer bindings changed (through gl).
+    // multisampled. Leaves GL state changed, all of it through gl.
     GLuint Resolve(GlStateCache& gl);
     // Shows the picture in the window's default framebuffer, scaled to its size.
     void BlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHeight);
@@ -37,10 +39,12 @@ private:
     UINT width_ = 0;
     UINT height_ = 0;
     bool hasDepth_ = false;
-    GlObject color_;
+    GlObject color_;  // a renderbuffer, or a multisampled texture
     GlObject depth_;
     GlObject framebuffer_;
-    GlObject resolveColor_;  // only when multisampled
+    // Only when multisampled.
+    std::unique_ptr<MultisampleResolve> resolve_;
+    GlObject resolveColor_;
     GlObject resolveFramebuffer_;
 };
 

@@ -188,6 +188,14 @@ void GlStateCache::BindSampler(unsigned unit, GLuint sampler)
     }
 }
 
+void GlStateCache::BindMultisampleTexture(unsigned unit, GLuint texture)
+{
+    ActiveTexture(unit);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+    ++statistics_.glStateCallsIssued;
+    ++statistics_.textureBinds;
+}
+
 void GlStateCache::ForgetTexture(GLuint texture)
 {
     for (auto& bound : known_.textures) {
