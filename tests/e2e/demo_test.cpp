@@ -104,17 +104,19 @@ protected:
     }
 
     // Types H twice behind whatever was typed before, and waits for the help to appear and go:
-    // the frame without it was drawn after every earlier key took effect.
+    // the frame without it was drawn after every earlier key took effect. The text's exact
+    // colour is counted, as a wall lit yellow without its colour map (T) passes for its yellow.
     bool Settle() {
         const Area& band = BELOW_STATUS_TEXT;  // only the help reaches there
-        const int before = YellowPixels(TakeScreenshot(), band);
+        const int before = TextYellowPixels(TakeScreenshot(), band);
         Key("h");
-        if (!Await("the help text", [&](const Screenshot& s) { return YellowPixels(s, band) > before + 400; })) {
+        if (!Await("the help text", [&](const Screenshot& s) { return TextYellowPixels(s, band) > before + 400; })) {
             return false;
         }
-        const int shown = YellowPixels(last_, band);
+        const int shown = TextYellowPixels(last_, band);
         Key("h");
-        return Await("the help text to go", [&](const Screenshot& s) { return YellowPixels(s, band) < shown - 400; });
+        return Await("the help text to go",
+                     [&](const Screenshot& s) { return TextYellowPixels(s, band) < shown - 400; });
     }
 
     // Waits for the lights to reach the walls, then stops them: the frame after that is the

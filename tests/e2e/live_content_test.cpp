@@ -131,14 +131,16 @@ protected:
     }
     // H twice behind whatever was typed before: once the help has come and gone, the frame was
     // drawn after every earlier key took effect.
+    // The text's exact colour is counted, as a wall lit yellow passes for its yellow.
     void Settle() {
-        const int before = YellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT);
+        const int before = TextYellowPixels(TakeScreenshot(), BELOW_STATUS_TEXT);
         Key("h");
         int shown = 0;
-        ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return (shown = YellowPixels(s, BELOW_STATUS_TEXT)) > before + 400; }))
-            << "the help text did not appear";
+        ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+            return (shown = TextYellowPixels(s, BELOW_STATUS_TEXT)) > before + 400;
+        })) << "the help text did not appear";
         Key("h");
-        ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return YellowPixels(s, BELOW_STATUS_TEXT) < shown - 400; }))
+        ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return TextYellowPixels(s, BELOW_STATUS_TEXT) < shown - 400; }))
             << "the help text did not go";
     }
     // The lights stop, so that pictures before and after a reload differ only by the reload.

@@ -318,6 +318,13 @@ int YellowPixels(const Screenshot& shot, const Area& a) {
     return n;
 }
 
+int TextYellowPixels(const Screenshot& shot, const Area& a) {
+    int n = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) n += IsTextYellow(shot.At(x, y)) ? 1 : 0;
+    return n;
+}
+
 int YellowDifference(const Screenshot& one, const Screenshot& other, const Area& a) {
     int n = 0;
     for (int y = a.top; y < a.bottom; ++y)

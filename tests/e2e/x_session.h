@@ -94,6 +94,9 @@ double Detail(const Screenshot& shot, const Screenshot& litIn, const Area& area)
 double Difference(const Screenshot& a, const Screenshot& b, const Area& area);
 // Pixels of the text's yellow.
 int YellowPixels(const Screenshot& shot, const Area& area);
+// Pixels exactly the text's colour, as inside its glyphs: a wall lit yellow without its colour
+// map passes for the text's yellow, but it is not exactly the text's colour.
+int TextYellowPixels(const Screenshot& shot, const Area& area);
 // Pixels of the area that are exactly the text's yellow in one shot and not in the other: where
 // the text changed (and, rarely, a lit surface behind it).
 int YellowDifference(const Screenshot& a, const Screenshot& b, const Area& area);
