@@ -99,7 +99,14 @@ private:
     // Shows the last presented picture again, if the back buffer still holds it and the
     // window has the size it was shown at; nothing is drawn.
     void RepaintPresentedFrame();
-    void FlushTextures();
+    // Before every draw, so the check is inline.
+    void FlushTextures()
+    {
+        if (dirtyTextures_ != 0) {
+            BindDirtyTextures();
+        }
+    }
+    void BindDirtyTextures();
 
     // Declared first: released last, after every GL object below.
     ComPtr<Direct3D9> direct3d_;

@@ -96,9 +96,7 @@ bool Device::PrepareDraw(INT& firstVertex)
     BindBackBuffer();
     renderStates_.Flush(gl_, statistics_);
     samplers_->Flush(gl_, statistics_);
-    if (dirtyTextures_ != 0) {
-        FlushTextures();
-    }
+    FlushTextures();
     return true;
 }
 

@@ -50,7 +50,7 @@ void Device::BindTextureForUpload(GLuint texture)
     dirtyTextures_ |= 1u;
 }
 
-void Device::FlushTextures()
+void Device::BindDirtyTextures()
 {
     while (dirtyTextures_ != 0) {
         const auto stage = static_cast<unsigned>(std::countr_zero(dirtyTextures_));

@@ -20,7 +20,7 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
       states_(device),
       statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
       table_(compiled.source, compiled.block), nodeCount_(table_.Nodes().size()),
-      nodeHandles_(std::make_unique<char[]>(nodeCount_ + 1)), textures_(nodeCount_, nullptr),
+      nodeHandles_(std::make_unique<char[]>(nodeCount_)), textures_(nodeCount_, nullptr),
       saved_(device) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {

@@ -102,7 +102,7 @@ private:
     };
     ~Effect() override;
 
-    // Whether a handle points into a vector of objects (a node, technique or pass handle).
+    // Whether a handle points into a vector of objects (a technique or pass handle).
     template <class Object>
     static bool Within(const std::vector<Object>& objects, D3DXHANDLE handle) {
         const auto* object = reinterpret_cast<const Object*>(handle);

@@ -315,7 +315,6 @@ void ParameterTable::ForEachComponent(int node, F&& f) const {
     }
 }
 
-
 // Puts every component of a dense leaf in its place in a local image of its span, then stores
 // the span at once.
 template <typename Component>

@@ -152,6 +152,7 @@ private:
         std::memcpy(target, data, bytes);
         return true;
     }
+    // WriteMatrix for every other layout and base type.
     void WriteOtherMatrix(int node, const float (&m)[4][4]);
     // A float component stored as an integer or boolean.
     void StoreConverted(std::size_t offset, BaseType base, float value);
