@@ -8,6 +8,7 @@
 //
 //   vellmora_reference_bench [pairs]                       the comparison
 //   vellmora_reference_bench --run program|reference W H FRAMES   one run, one result line
+//   vellmora_reference_bench --interleaved [rounds]        the frame rates, both in one process
 //
 // Under callgrind, collect only the measured frames:
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' vellmora_reference_bench --run program 64 64 100
@@ -107,13 +108,8 @@ private:
     char text_[512];
 };
 
-// The state the program's start-up leaves for the overlay and the scene, without the layer.
-std::unique_ptr<Runner> StartReference(unsigned width, unsigned height) {
-    g_windowWidth = int(width);
-    g_windowHeight = int(height);
-    g_numLights = SM30_NUM_LIGHTS;
-    g_msaaSamples = 4;
-    g_maxAnisotropy = 16;
+// Reads the scene the program's globals hold; in a process of its own, StartReference sets them.
+std::unique_ptr<Runner> CreateReferenceRunner(unsigned width, unsigned height) {
     std::string error;
     auto renderer =
         ReferenceRenderer::Create(width, height, VELLMORA_SOURCE_DIR, vellmora::reference::ProgramFontHeight(), error);
@@ -122,6 +118,16 @@ std::unique_ptr<Runner> StartReference(unsigned width, unsigned height) {
         return nullptr;
     }
     return std::make_unique<ReferenceRunner>(std::move(renderer));
+}
+
+// The state the program's start-up leaves for the overlay and the scene, without the layer.
+std::unique_ptr<Runner> StartReference(unsigned width, unsigned height) {
+    g_windowWidth = int(width);
+    g_windowHeight = int(height);
+    g_numLights = SM30_NUM_LIGHTS;
+    g_msaaSamples = 4;
+    g_maxAnisotropy = 16;
+    return CreateReferenceRunner(width, height);
 }
 
 std::unique_ptr<Runner> StartProgram(unsigned width, unsigned height) {
@@ -218,11 +224,17 @@ bool Spawn(const char* self, const char* which, unsigned width, unsigned height,
                        &r.draws, &r.uploads, &r.uploadBytes) == 17;
 }
 
-double Median(std::vector<double> v) {
+// Linear between the two nearest of the sorted values.
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double at = q * double(v.size() - 1);
+    const size_t below = size_t(at);
+    const double above = below + 1 < v.size() ? v[below + 1] : v[below];
+    return v[below] + (above - v[below]) * (at - double(below));
 }
+
+double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
 
 struct Runs {
     std::vector<Result> results;
@@ -299,11 +311,88 @@ int Compare(const char* self, int pairs) {
     return 0;
 }
 
+struct Block {
+    double wallMs = 0, mainMs = 0;
+};
+
+// One timed block of frames, from the given light positions and speeds.
+Block TimedBlock(Runner& runner, int frames, const PointLight (&from)[MAX_LIGHTS]) {
+    std::copy(std::begin(from), std::end(from), g_lights);
+    const double wall0 = Now(CLOCK_MONOTONIC), main0 = Now(CLOCK_THREAD_CPUTIME_ID);
+    MeasuredFrames(runner, frames);
+    return {Now(CLOCK_MONOTONIC) - wall0, Now(CLOCK_THREAD_CPUTIME_ID) - main0};
+}
+
+void Spread(const char* what, const std::vector<double>& v, const char* unit) {
+    std::printf("  %-34s %10.3f  (quartiles %.3f .. %.3f, range %.3f .. %.3f)  %s\n", what, Median(v),
+                Quantile(v, 0.25), Quantile(v, 0.75), Quantile(v, 0), Quantile(v, 1), unit);
+}
+
+// Both renderers in this one process, timed in short blocks that alternate: each round draws the
+// same frames (the same light positions) once with each, in alternating order, and the ratio of
+// their frame rates is taken per round, so that the machine's drift in speed, which is slow
+// against a round, cancels. Memory, allocations and start-up need processes of their own (Compare).
+int Interleave(int rounds) {
+    const struct {
+        unsigned width, height;
+        int frames;
+    } sizes[] = {{960, 540, 20}, {64, 64, 50}};
+    const char* lpThreads = std::getenv("LP_NUM_THREADS");
+    std::printf("both renderers in one process; llvmpipe threads: %s; %ld online cores; %d rounds per size, "
+                "order alternating\n",
+                lpThreads ? lpThreads : "Mesa's default (one per core)", sysconf(_SC_NPROCESSORS_ONLN), rounds);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const auto& size : sizes) {
+        std::unique_ptr<Runner> program = StartProgram(size.width, size.height);
+        std::unique_ptr<Runner> reference = program ? CreateReferenceRunner(size.width, size.height) : nullptr;
+        if (!reference) return 1;
+        SeedRandomGenerator(1);
+        for (PointLight& light : g_lights) InitLightVelocity(light);
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            program->Frame();
+            reference->Frame();
+        }
+        const long threads = StatusKib("Threads:");
+        std::vector<double> ratios, programFps, referenceFps, programCpu, referenceCpu;
+        for (int round = 0; round < rounds; ++round) {
+            PointLight from[MAX_LIGHTS];
+            std::copy(std::begin(g_lights), std::end(g_lights), from);
+            Block p, q;
+            if (round % 2 == 0) {
+                p = TimedBlock(*program, size.frames, from);
+                q = TimedBlock(*reference, size.frames, from);
+            } else {
+                q = TimedBlock(*reference, size.frames, from);
+                p = TimedBlock(*program, size.frames, from);
+            }
+            ratios.push_back(q.wallMs / p.wallMs);
+            programFps.push_back(size.frames / (p.wallMs / 1e3));
+            referenceFps.push_back(size.frames / (q.wallMs / 1e3));
+            programCpu.push_back(p.mainMs * 1e3 / size.frames);
+            referenceCpu.push_back(q.mainMs * 1e3 / size.frames);
+        }
+        std::printf("\n%u x %u, blocks of %d frames, %ld threads in the process (medians)\n", size.width, size.height,
+                    size.frames, threads);
+        Spread("program frames per second", programFps, "frames/s");
+        Spread("reference frames per second", referenceFps, "frames/s");
+        Spread("frame rate ratio, per round", ratios, "program / reference");
+        Spread("program CPU per frame, main thread", programCpu, "us");
+        Spread("reference CPU per frame, main thread", referenceCpu, "us");
+        reference.reset();
+        program.reset();
+        vellmora::test::StopHeadlessProgram();
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--run") == 0) {
         return RunOne(argv[2], unsigned(std::atoi(argv[3])), unsigned(std::atoi(argv[4])), std::atoi(argv[5]));
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--interleaved") == 0) {
+        return Interleave(argc > 2 ? std::max(1, std::atoi(argv[2])) : 40);
     }
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     return Compare("/proc/self/exe", pairs);
