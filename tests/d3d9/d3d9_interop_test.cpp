@@ -2,6 +2,8 @@
 // after InvalidateGLStateCache, and devices with their own contexts do not disturb each other.
 #include "d3d9_test_support.h"
 
+#include <epoxy/egl.h>
+
 namespace vellmora::d3d9::test {
 namespace {
 
@@ -126,6 +128,39 @@ TEST(D3d9Interop, DevicesKeepTheirOwnContexts)
     DrawFrame(second.device.get(), secondProgram, secondDeclaration.get(), secondBuffer.get());
     EXPECT_EQ(Read(second.device.get()).at(10, 10), 0xFF0000FFu);
     MakeDeviceCurrent(first.device.get());
+}
+
+// Another renderer in the process may make its own context current, or none, between any two
+// of the device's calls: the device must notice and draw into its own.
+TEST(D3d9Interop, DeviceDrawsIntoItsOwnContextWhateverOthersMadeCurrent)
+{
+    HeadlessDevice h;
+    ASSERT_TRUE(h.device);
+    MakeDeviceCurrent(h.device.get());
+    const EGLDisplay display = eglGetCurrentDisplay();
+    ASSERT_NE(display, EGL_NO_DISPLAY);
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLContext foreign = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    ASSERT_NE(foreign, EGL_NO_CONTEXT);
+    const struct {
+        const char* name;
+        EGLContext current;
+    } cases[] = {{"another context", foreign}, {"no context", EGL_NO_CONTEXT}};
+    const D3DCOLOR colors[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    int frame = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 2; ++round, ++frame) {
+            const D3DCOLOR color = colors[frame % 3];
+            ASSERT_EQ(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.current), EGL_TRUE);
+            ASSERT_EQ(h.device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0), D3D_OK);
+            ASSERT_EQ(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.current), EGL_TRUE);
+            EXPECT_EQ(Read(h.device.get()).at(kW / 2, kH / 2), color);
+        }
+    }
+    eglDestroyContext(display, foreign);
+    MakeDeviceCurrent(h.device.get());
 }
 
 TEST(D3d9Interop, ForeignObjectsAndNullsAreHandled)

@@ -87,10 +87,24 @@ EglContext::~EglContext()
 
 bool EglContext::MakeCurrent()
 {
-    if (eglGetCurrentContext() == context_) {
+    // libglvnd's EGL calls each make a getpid system call, its check for a fork, before they
+    // look at the thread's current context; the device calls this dozens of times a frame. A GL
+    // call reaches the current context without one: a sync object is known only in its own
+    // share group, so it says whether this context is current, whoever made another one current
+    // since (with no context current the call does nothing and answers false).
+    static const auto isSync = reinterpret_cast<PFNGLISSYNCPROC>(eglGetProcAddress("glIsSync"));
+    if (marker_ != nullptr && isSync != nullptr && isSync(marker_) == GL_TRUE) {
         return true;
     }
-    return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
+    if (eglGetCurrentContext() != context_ &&
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) != EGL_TRUE) {
+        return false;
+    }
+    // The context shares with no other, and the sync goes with it when it is destroyed.
+    if (marker_ == nullptr) {
+        marker_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
+    return true;
 }
 
 void EglContext::DrawableSize(UINT& width, UINT& height)

@@ -4,6 +4,7 @@
 #include "gl_context.h"
 
 #include <epoxy/egl.h>
+#include <epoxy/gl.h>
 
 #include <memory>
 
@@ -38,6 +39,7 @@ private:
     EGLContext context_;
     UINT width_;
     UINT height_;
+    GLsync marker_ = nullptr;  // made in this context, so found only while it is current
 };
 
 }  // namespace vellmora::d3d9
