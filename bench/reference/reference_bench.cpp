@@ -5,6 +5,8 @@
 // CPU per frame of the main thread and of all threads, heap allocations per frame (every malloc
 // of the process, Mesa's included, and the C++ operator new calls among them), resident memory
 // and start-up phases. Reports medians and the median of the per-pair ratios.
+// Runs seconds apart see the machine at different speeds, so the frame rates are best compared
+// with --interleaved: both renderers in one process, alternating in blocks of a few frames.
 //
 //   vellmora_reference_bench [pairs]                       the comparison
 //   vellmora_reference_bench --run program|reference W H FRAMES   one run, one result line

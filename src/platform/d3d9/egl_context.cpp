@@ -91,7 +91,8 @@ bool EglContext::MakeCurrent()
     // look at the thread's current context; the device calls this dozens of times a frame. A GL
     // call reaches the current context without one: a sync object is known only in its own
     // share group, so it says whether this context is current, whoever made another one current
-    // since (with no context current the call does nothing and answers false).
+    // since (with no context current the call does nothing and answers false). The entry point
+    // comes from EGL because epoxy resolves its own on first use, which needs a current context.
     static const auto isSync = reinterpret_cast<PFNGLISSYNCPROC>(eglGetProcAddress("glIsSync"));
     if (marker_ != nullptr && isSync != nullptr && isSync(marker_) == GL_TRUE) {
         return true;
