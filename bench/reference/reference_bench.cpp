@@ -338,7 +338,7 @@ int Interleave(int rounds) {
     const struct {
         unsigned width, height;
         int frames;
-    } sizes[] = {{960, 540, 20}, {64, 64, 50}};
+    } sizes[] = {{960, 540, 5}, {64, 64, 15}};
     const char* lpThreads = std::getenv("LP_NUM_THREADS");
     std::printf("both renderers in one process; llvmpipe threads: %s; %ld online cores; %d rounds per size, "
                 "order alternating\n",
@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
         return RunOne(argv[2], unsigned(std::atoi(argv[3])), unsigned(std::atoi(argv[4])), std::atoi(argv[5]));
     }
     if (argc >= 2 && std::strcmp(argv[1], "--interleaved") == 0) {
-        return Interleave(argc > 2 ? std::max(1, std::atoi(argv[2])) : 40);
+        return Interleave(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200);
     }
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     return Compare("/proc/self/exe", pairs);
