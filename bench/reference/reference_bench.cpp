@@ -11,6 +11,7 @@
 //   vellmora_reference_bench [pairs]                       the comparison
 //   vellmora_reference_bench --run program|reference W H FRAMES   one run, one result line
 //   vellmora_reference_bench --interleaved [rounds]        the frame rates, both in one process
+//   vellmora_reference_bench --interleaved-self [rounds]   the same with the reference twice: the noise
 //
 // Under callgrind, collect only the measured frames:
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' vellmora_reference_bench --run program 64 64 100
@@ -334,20 +335,24 @@ void Spread(const char* what, const std::vector<double>& v, const char* unit) {
 // same frames (the same light positions) once with each, in alternating order, and the ratio of
 // their frame rates is taken per round, so that the machine's drift in speed, which is slow
 // against a round, cancels. Memory, allocations and start-up need processes of their own (Compare).
-int Interleave(int rounds) {
+// With againstItself a second reference takes the program's place: the spread of a comparison
+// whose true ratio is 1.
+int Interleave(int rounds, bool againstItself) {
     const struct {
         unsigned width, height;
         int frames;
     } sizes[] = {{960, 540, 5}, {64, 64, 15}};
     const char* lpThreads = std::getenv("LP_NUM_THREADS");
-    std::printf("both renderers in one process; llvmpipe threads: %s; %ld online cores; %d rounds per size, "
+    std::printf("%s in one process; llvmpipe threads: %s; %ld online cores; %d rounds per size, "
                 "order alternating\n",
+                againstItself ? "the reference against a second reference (\"program\" below)" : "both renderers",
                 lpThreads ? lpThreads : "Mesa's default (one per core)", sysconf(_SC_NPROCESSORS_ONLN), rounds);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     for (const auto& size : sizes) {
         std::unique_ptr<Runner> program = StartProgram(size.width, size.height);
         std::unique_ptr<Runner> reference = program ? CreateReferenceRunner(size.width, size.height) : nullptr;
-        if (!reference) return 1;
+        if (reference && againstItself) program = CreateReferenceRunner(size.width, size.height);
+        if (!reference || !program) return 1;
         SeedRandomGenerator(1);
         for (PointLight& light : g_lights) InitLightVelocity(light);
         for (int i = 0; i < kWarmUpFrames; ++i) {
@@ -393,8 +398,9 @@ int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--run") == 0) {
         return RunOne(argv[2], unsigned(std::atoi(argv[3])), unsigned(std::atoi(argv[4])), std::atoi(argv[5]));
     }
-    if (argc >= 2 && std::strcmp(argv[1], "--interleaved") == 0) {
-        return Interleave(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200);
+    const bool againstItself = argc >= 2 && std::strcmp(argv[1], "--interleaved-self") == 0;
+    if (againstItself || (argc >= 2 && std::strcmp(argv[1], "--interleaved") == 0)) {
+        return Interleave(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200, againstItself);
     }
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     return Compare("/proc/self/exe", pairs);
