@@ -421,6 +421,82 @@ TEST_F(EffectOnDevice, EndRestoresTheSamplerStatesUnlessToldNotToSaveThem) {
     }
 }
 
+// A pass sets its states again when one of them changed since the pass before, by the caller
+// or by another pass, however many of the others still hold.
+TEST_F(EffectOnDevice, EveryPassSetsAgainTheStatesChangedSinceTheLastOne) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    ASSERT_EQ(effect_->SetTechnique("Additive"), D3D_OK);
+    struct RenderCase {
+        D3DRENDERSTATETYPE state;
+        DWORD other;
+        DWORD pass;  // what pass Second sets
+    };
+    const RenderCase renderCases[] = {{D3DRS_ALPHABLENDENABLE, FALSE, TRUE},
+                                      {D3DRS_SRCBLEND, D3DBLEND_ZERO, D3DBLEND_ONE},
+                                      {D3DRS_DESTBLEND, D3DBLEND_ZERO, D3DBLEND_ONE},
+                                      {D3DRS_BLENDOP, D3DBLENDOP_MAX, D3DBLENDOP_ADD}};
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(1), D3D_OK);
+    effect_->EndPass();
+    for (const RenderCase& c : renderCases) {
+        ASSERT_EQ(device_->SetRenderState(c.state, c.other), D3D_OK);
+        ASSERT_EQ(effect_->BeginPass(1), D3D_OK);
+        DWORD value = 0;
+        device_->GetRenderState(c.state, &value);
+        EXPECT_EQ(value, c.pass) << "state " << c.state << " changed by the caller between passes";
+        effect_->EndPass();
+    }
+    // Pass First turns blending off; Second, its other states all holding, turns it on again.
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    effect_->EndPass();
+    ASSERT_EQ(effect_->BeginPass(1), D3D_OK);
+    DWORD blending = FALSE;
+    device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+    EXPECT_EQ(blending, static_cast<DWORD>(TRUE)) << "changed by the pass before";
+    effect_->EndPass();
+    ASSERT_EQ(effect_->End(), D3D_OK);
+
+    const std::pair<D3DSAMPLERSTATETYPE, DWORD> samplerCases[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
+                                                                  {D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR},
+                                                                  {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                                                                  {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                                                                  {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR}};
+    ASSERT_EQ(effect_->SetTechnique("Textured"), D3D_OK);
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    effect_->EndPass();
+    for (const auto& [state, other] : samplerCases) {
+        DWORD wanted = 0;
+        device_->GetSamplerState(0, state, &wanted);
+        ASSERT_EQ(device_->SetSamplerState(0, state, other), D3D_OK);
+        ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+        DWORD value = 0;
+        device_->GetSamplerState(0, state, &value);
+        EXPECT_EQ(value, wanted) << "sampler state " << state << " changed by the caller between passes";
+        effect_->EndPass();
+    }
+    ASSERT_EQ(effect_->End(), D3D_OK);
+}
+
+// Technique handles are told apart exactly: every technique by its own handle, and an address
+// inside one technique's handle is none.
+TEST_F(EffectOnDevice, TechniqueHandlesSelectTheirOwnTechnique) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    D3DXEFFECT_DESC effect{};
+    ASSERT_EQ(effect_->GetDesc(&effect), D3D_OK);
+    ASSERT_GT(effect.Techniques, 1u);
+    for (UINT t = 0; t < effect.Techniques; ++t) {
+        const D3DXHANDLE handle = effect_->GetTechnique(t);
+        ASSERT_EQ(effect_->SetTechnique(handle), D3D_OK) << "technique " << t;
+        EXPECT_EQ(effect_->GetCurrentTechnique(), handle);
+        D3DXTECHNIQUE_DESC desc{};
+        ASSERT_EQ(effect_->GetTechniqueDesc(handle, &desc), D3D_OK);
+        EXPECT_EQ(effect_->GetTechniqueByName(desc.Name), handle);
+        EXPECT_NE(effect_->SetTechnique(handle + 1), D3D_OK) << "inside technique " << t;
+        EXPECT_EQ(effect_->GetCurrentTechnique(), handle);
+    }
+}
+
 // Names reach the same parameter whichever way they are given: full names, member paths under
 // a parent, handles; and a name buffer reused for another name finds the other parameter.
 TEST_F(EffectOnDevice, NamesPathsAndReusedNameBuffersFindTheirOwnParameters) {

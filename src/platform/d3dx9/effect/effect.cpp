@@ -28,7 +28,9 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         Technique technique{decl.name, table_.BuildAnnotations(decl.annotations), {}, {}};
         for (std::size_t p = 0; p < decl.passes.size(); ++p) {
             PassDecl& pass = decl.passes[p];
-            technique.passes.push_back({pass.name, table_.BuildAnnotations(pass.annotations), pass.renderStates,
+            StateValueSet<d3d9::kRenderStateCount> held;
+            for (const RenderState& s : pass.renderStates) held.Add(d3d9::RenderStateIndex(s.state), s.value);
+            technique.passes.push_back({pass.name, table_.BuildAnnotations(pass.annotations), pass.renderStates, held,
                                         std::move(compiled.passes[t][p]), 0, 0});
         }
         for (const Pass& pass : technique.passes) {
@@ -39,9 +41,17 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     for (int node : table_.TopLevel()) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
-        samplers_.push_back(node);
+        Sampler sampler{node, static_cast<DWORD>(n.sampler), static_cast<std::size_t>(n.texture >= 0 ? n.texture : node),
+                        {}};
         SamplerSave save{static_cast<DWORD>(n.sampler), 0};
-        for (const SamplerState& s : n.samplerStates) save.types |= DeviceStateSaver::TypeBit(s.state);
+        for (const SamplerState& s : n.samplerStates) {
+            // A type the device does not have is no entry: the set is never held and the state always sent.
+            const bool known = (DeviceStateSaver::TypeBit(s.state) & d3d9::SamplerStateValues::kTypeBits) != 0;
+            sampler.heldStates.Add(known ? static_cast<std::size_t>(s.state) : d3d9::SamplerStateValues::kStates,
+                                   s.value);
+            save.types |= DeviceStateSaver::TypeBit(s.state);
+        }
+        samplers_.push_back(sampler);
         if (save.stage < DeviceStateSaver::kStages && save.types != 0) savedSamplerStates_.push_back(save);
     }
     if (table_.BlockSize() > 0) {
@@ -78,12 +88,8 @@ D3DXHANDLE Effect::Handle(int node) const {
     return node < 0 ? nullptr : nodeHandles_.get() + node;
 }
 
-Effect::Technique* Effect::FindTechnique(D3DXHANDLE handle) {
-    if (handle == nullptr) return nullptr;
-    for (Technique& t : techniques_) {
-        if (reinterpret_cast<const Technique*>(handle) == &t) return &t;
-    }
-    if (Node(handle) >= 0 || FindPass(handle) != nullptr) return nullptr;
+Effect::Technique* Effect::FindTechniqueByName(D3DXHANDLE handle) {
+    if (handle == nullptr || Node(handle) >= 0 || FindPass(handle) != nullptr) return nullptr;
     for (Technique& t : techniques_) {
         if (SameName(t.name, handle)) return &t;
     }
@@ -251,8 +257,8 @@ HRESULT Effect::SetTechnique(D3DXHANDLE technique) {
 
 D3DXHANDLE Effect::GetCurrentTechnique() { return reinterpret_cast<D3DXHANDLE>(current_); }
 
+// Nothing is kept outside Begin and End: End put back and forgot what the last Begin kept.
 void Effect::SaveStates(const Technique& technique, DWORD flags) {
-    saved_.Clear();
     if ((flags & D3DXFX_DONOTSAVESTATE) != 0) return;
     saved_.SaveRenderRows(technique.savedRows);
     if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) != 0) return;
@@ -268,13 +274,20 @@ HRESULT Effect::Begin(UINT* passes, DWORD flags) {
     return D3D_OK;
 }
 
+// A state the device refuses fails the pass rather than draw it without that state.
+HRESULT Effect::ApplyRenderStates(const Pass& pass) {
+    for (const RenderState& s : pass.renderStates) {
+        const HRESULT hr = states_.SetRenderState(s.state, s.value);
+        if (FAILED(hr)) return hr;
+    }
+    return D3D_OK;
+}
+
 void Effect::ApplySamplers() {
-    for (int node : samplers_) {
-        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
-        const auto stage = static_cast<DWORD>(n.sampler);
-        IDirect3DBaseTexture9* texture = textures_[static_cast<std::size_t>(n.texture >= 0 ? n.texture : node)];
-        device_->SetTexture(stage, texture);
-        for (const SamplerState& s : n.samplerStates) states_.SetSamplerState(stage, s.state, s.value);
+    for (const Sampler& sampler : samplers_) {
+        device_->SetTexture(sampler.stage, textures_[sampler.texture]);
+        if (states_.SamplerStatesHold(sampler.stage, sampler.heldStates)) continue;
+        states_.SetSamplerStates(sampler.stage, table_.Nodes()[static_cast<std::size_t>(sampler.node)].samplerStates);
     }
 }
 
@@ -315,12 +328,11 @@ HRESULT Effect::BeginPass(UINT pass) {
     if (!begun_ || activePass_ >= 0 || pass >= current_->passes.size())
         return Refuse("ID3DXEffect::BeginPass", "outside Begin and End, inside another pass, or no such pass");
     Pass& p = current_->passes[pass];
-    // A state the device refuses fails the pass rather than draw it without that state.
-    for (const RenderState& s : p.renderStates) {
-        const HRESULT hr = states_.SetRenderState(s.state, s.value);
+    if (!states_.RenderStatesHold(p.heldStates)) {
+        const HRESULT hr = ApplyRenderStates(p);
         if (FAILED(hr)) return hr;
     }
-    ApplySamplers();
+    if (!samplers_.empty()) ApplySamplers();
     glUseProgram(p.gl.program.name());
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);

@@ -4,6 +4,7 @@
 
 #include "../state/device_state_saver.h"
 #include "../state/device_states.h"
+#include "../state/state_value_set.h"
 #include "fx_model.h"
 #include "parameter_table.h"
 
@@ -86,6 +87,7 @@ private:
         std::string name;
         std::vector<int> annotations;
         std::vector<RenderState> renderStates;
+        StateValueSet<d3d9::kRenderStateCount> heldStates;  // the same, by row of the render-state table
         CompiledPass gl;
         DWORD viewportWidth = 0;  // viewport the half-pixel uniform was set for
         DWORD viewportHeight = 0;
@@ -95,6 +97,12 @@ private:
         std::vector<int> annotations;
         std::vector<Pass> passes;
         std::uint32_t savedRows = 0;  // what Begin saves: every state a pass sets, as DeviceStateSaver::RowBit
+    };
+    struct Sampler {
+        int node;
+        DWORD stage;
+        std::size_t texture;  // the node whose texture it samples
+        StateValueSet<d3d9::SamplerStateValues::kStates> heldStates;  // its states by type
     };
     struct SamplerSave {
         DWORD stage;
@@ -128,11 +136,19 @@ private:
         const int node = Node(handle);
         return node >= 0 && table_.IsLeaf(node) ? node : -1;
     }
-    Technique* FindTechnique(D3DXHANDLE handle);
+    // A technique's handle (every SetTechnique of a frame, so inline) or its name.
+    Technique* FindTechnique(D3DXHANDLE handle) {
+        if (!Within(techniques_, handle)) return FindTechniqueByName(handle);
+        const auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(handle) -
+                                                     reinterpret_cast<const char*>(techniques_.data()));
+        return offset % sizeof(Technique) == 0 ? &techniques_[offset / sizeof(Technique)] : nullptr;
+    }
+    Technique* FindTechniqueByName(D3DXHANDLE handle);
     Pass* FindPass(D3DXHANDLE handle);
     D3DXHANDLE Handle(int node) const;
     const std::vector<int>* AnnotationsOf(D3DXHANDLE object);
     void SaveStates(const Technique& technique, DWORD flags);
+    HRESULT ApplyRenderStates(const Pass& pass);
     void ApplySamplers();
     void Upload(Pass& pass);
     void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);
@@ -156,7 +172,7 @@ private:
     bool begun_ = false;
     int activePass_ = -1;
     DeviceStateSaver saved_;  // what Begin found, put back by End
-    std::vector<int> samplers_;  // the sampler parameters' nodes
+    std::vector<Sampler> samplers_;  // the sampler parameters
     // What Begin saves of the sampler parameters' states.
     std::vector<SamplerSave> savedSamplerStates_;
 };
