@@ -173,6 +173,10 @@ D3DXHANDLE Effect::GetTechniqueByName(LPCSTR name) {
         std::strncmp(name, lastTechnique_->name.c_str(), lastTechnique_->name.size() + 1) == 0) {
         return reinterpret_cast<D3DXHANDLE>(lastTechnique_);
     }
+    return NewTechniqueText(name);
+}
+
+D3DXHANDLE Effect::NewTechniqueText(LPCSTR name) {
     for (Technique& t : techniques_) {
         if (SameName(t.name, name)) {
             lastTechniqueText_ = name;

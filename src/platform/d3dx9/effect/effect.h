@@ -144,6 +144,9 @@ private:
         return offset % sizeof(Technique) == 0 ? &techniques_[offset / sizeof(Technique)] : nullptr;
     }
     Technique* FindTechniqueByName(D3DXHANDLE handle);
+    // GetTechniqueByName for a text other than the last one (out of line: the frame's calls
+    // repeat the last one).
+    [[gnu::noinline]] D3DXHANDLE NewTechniqueText(LPCSTR name);
     Pass* FindPass(D3DXHANDLE handle);
     D3DXHANDLE Handle(int node) const;
     const std::vector<int>* AnnotationsOf(D3DXHANDLE object);

@@ -73,14 +73,14 @@ public:
     // of rows.
     void RestoreRenderStates(std::uint32_t rows, const std::array<DWORD, d3d9::kRenderStateCount>& values)
     {
-        d3d9::RenderStateValues* const render = render_;
+        if (render_ == nullptr) {
+            SetRenderStatesThroughDevice(rows, values);
+            return;
+        }
+        d3d9::RenderStateValues& render = *render_;
         for (; rows != 0; rows &= rows - 1) {
             const auto row = static_cast<std::size_t>(std::countr_zero(rows));
-            if (render != nullptr) {
-                render->Restore(row, values[row]);
-            } else {
-                device_->SetRenderState(d3d9::kRenderStates[row].state, values[row]);
-            }
+            render.Restore(row, values[row]);
         }
     }
     // Sets a stage's states to the values of settings, {state, value} pairs, in turn.
@@ -104,19 +104,24 @@ public:
     void RestoreSamplerStates(DWORD stage, std::uint32_t types,
                               const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values)
     {
-        d3d9::SamplerStateValues* const samplers = samplers_;
+        if (samplers_ == nullptr) {
+            SetSamplerStatesThroughDevice(stage, types, values);
+            return;
+        }
+        d3d9::SamplerStateValues& samplers = *samplers_;
         for (; types != 0; types &= types - 1) {
             const auto type = static_cast<std::size_t>(std::countr_zero(types));
-            const auto state = static_cast<D3DSAMPLERSTATETYPE>(type);
-            if (samplers != nullptr) {
-                samplers->Restore(stage, state, values[type]);
-            } else {
-                device_->SetSamplerState(stage, state, values[type]);
-            }
+            samplers.Restore(stage, static_cast<D3DSAMPLERSTATETYPE>(type), values[type]);
         }
     }
 
 private:
+    // The restores for another device, through its interface (out of line, so that restoring on
+    // a device of this layer calls nothing).
+    void SetRenderStatesThroughDevice(std::uint32_t rows, const std::array<DWORD, d3d9::kRenderStateCount>& values);
+    void SetSamplerStatesThroughDevice(DWORD stage, std::uint32_t types,
+                                       const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values);
+
     IDirect3DDevice9* device_;
     d3d9::RenderStateValues* render_;     // null for a device of another platform
     d3d9::SamplerStateValues* samplers_;  // likewise
