@@ -262,7 +262,7 @@ HRESULT Effect::SetTechnique(D3DXHANDLE technique) {
 D3DXHANDLE Effect::GetCurrentTechnique() { return reinterpret_cast<D3DXHANDLE>(current_); }
 
 // Nothing is kept outside Begin and End: End put back and forgot what the last Begin kept.
-void Effect::SaveStates(const Technique& technique, DWORD flags) {
+inline void Effect::SaveStates(const Technique& technique, DWORD flags) {
     if ((flags & D3DXFX_DONOTSAVESTATE) != 0) return;
     saved_.SaveRenderRows(technique.savedRows);
     if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) != 0) return;
@@ -299,7 +299,7 @@ void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std:
     if (statistics_ != nullptr) statistics_->*counter += amount;
 }
 
-void Effect::Upload(Pass& pass) {
+inline void Effect::Upload(Pass& pass) {
     if (block_ != nullptr) {
         if (table_.BlockDirty()) {
             // A new piece of the ring, so that draws already issued keep reading the old values.

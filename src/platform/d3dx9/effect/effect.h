@@ -138,10 +138,11 @@ private:
     }
     // A technique's handle (every SetTechnique of a frame, so inline) or its name.
     Technique* FindTechnique(D3DXHANDLE handle) {
-        if (!Within(techniques_, handle)) return FindTechniqueByName(handle);
-        const auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(handle) -
-                                                     reinterpret_cast<const char*>(techniques_.data()));
-        return offset % sizeof(Technique) == 0 ? &techniques_[offset / sizeof(Technique)] : nullptr;
+        const std::uintptr_t offset =
+            reinterpret_cast<std::uintptr_t>(handle) - reinterpret_cast<std::uintptr_t>(techniques_.data());
+        if (offset >= techniques_.size() * sizeof(Technique)) return FindTechniqueByName(handle);
+        const std::size_t index = offset / sizeof(Technique);
+        return offset == index * sizeof(Technique) ? &techniques_[index] : nullptr;
     }
     Technique* FindTechniqueByName(D3DXHANDLE handle);
     // GetTechniqueByName for a text other than the last one (out of line: the frame's calls
@@ -150,10 +151,12 @@ private:
     Pass* FindPass(D3DXHANDLE handle);
     D3DXHANDLE Handle(int node) const;
     const std::vector<int>* AnnotationsOf(D3DXHANDLE object);
-    void SaveStates(const Technique& technique, DWORD flags);
+    // Inline in Begin, its only caller.
+    [[gnu::always_inline]] inline void SaveStates(const Technique& technique, DWORD flags);
     HRESULT ApplyRenderStates(const Pass& pass);
     void ApplySamplers();
-    void Upload(Pass& pass);
+    // Inline in BeginPass and CommitChanges, its only callers: one call less on every pass.
+    [[gnu::always_inline]] inline void Upload(Pass& pass);
     void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);
 
     IDirect3DDevice9* device_;

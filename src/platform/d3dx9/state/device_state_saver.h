@@ -56,10 +56,18 @@ public:
         SaveRenderRows(rows);
         for (const auto& s : settings) states_.SetRenderState(s.state, s.value);
     }
-    // Writes every kept value back and forgets them.
-    void Restore();
+    // Writes every kept value back and forgets them. Render states only, all as they were, as
+    // after most techniques: seen inline.
+    void Restore() {
+        if (samplerStages_ == 0 && (renderRows_ == 0 || states_.RenderStatesAre(renderValues_))) {
+            renderRows_ = 0;
+            return;
+        }
+        RestoreChanged();
+    }
 
 private:
+    void RestoreChanged();
     // The states not kept yet, read through the device's getters.
     void SaveRenderRowsOneByOne(std::uint32_t rows);
     void SaveSamplerStatesOneByOne(DWORD stage, std::uint32_t types);

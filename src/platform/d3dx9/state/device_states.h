@@ -87,13 +87,24 @@ public:
     template <class Settings>
     void SetSamplerStates(DWORD stage, const Settings& settings)
     {
-        d3d9::SamplerStateValues* const samplers = samplers_;
-        for (const auto& s : settings) {
-            if (samplers != nullptr) {
-                samplers->Set(stage, s.state, s.value);
-            } else {
-                device_->SetSamplerState(stage, s.state, s.value);
+        if (samplers_ == nullptr || stage >= d3d9::SamplerStateValues::kStages) {
+            for (const auto& s : settings) {
+                if (samplers_ != nullptr) {
+                    samplers_->Set(stage, s.state, s.value);
+                } else {
+                    device_->SetSamplerState(stage, s.state, s.value);
+                }
             }
+            return;
+        }
+        // A value the stage holds already is accepted as it is, as Set would; the stage is
+        // looked up once.
+        d3d9::SamplerStateValues& samplers = *samplers_;
+        const std::array<DWORD, d3d9::SamplerStateValues::kStates>& current = samplers.StageValues(stage);
+        for (const auto& s : settings) {
+            const auto type = static_cast<std::size_t>(s.state);
+            const bool known = type >= D3DSAMP_ADDRESSU && type < d3d9::SamplerStateValues::kStates;
+            if (!known || current[type] != s.value) samplers.Set(stage, s.state, s.value);
         }
     }
     HRESULT GetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD* value)
