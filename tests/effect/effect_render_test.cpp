@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +29,13 @@ std::string DataPath(const char* name) { return std::string(VELLMORA_EFFECT_TEST
 std::string BufferText(ID3DXBuffer* buffer) {
     return buffer == nullptr ? "" : static_cast<const char*>(buffer->GetBufferPointer());
 }
+
+// Values of every sampler state values.fx's sampler sets, each other than the sampler's.
+constexpr std::pair<D3DSAMPLERSTATETYPE, DWORD> kOtherSamplerStates[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
+                                                                         {D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR},
+                                                                         {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                                                                         {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                                                                         {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR}};
 
 struct Colour {
     float r, g, b;
@@ -390,11 +398,7 @@ TEST_F(EffectOnDevice, EndRestoresTheSamplerStatesUnlessToldNotToSaveThem) {
         DWORD flags;
         bool restored;
     } cases[] = {{0, true}, {D3DXFX_DONOTSAVESAMPLERSTATE, false}, {D3DXFX_DONOTSAVESTATE, false}};
-    const std::pair<D3DSAMPLERSTATETYPE, DWORD> before[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
-                                                            {D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR},
-                                                            {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
-                                                            {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
-                                                            {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR}};
+    const auto& before = kOtherSamplerStates;
     const std::pair<D3DSAMPLERSTATETYPE, DWORD> effect[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
                                                             {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
                                                             {D3DSAMP_MINFILTER, D3DTEXF_POINT},
@@ -456,16 +460,11 @@ TEST_F(EffectOnDevice, EveryPassSetsAgainTheStatesChangedSinceTheLastOne) {
     effect_->EndPass();
     ASSERT_EQ(effect_->End(), D3D_OK);
 
-    const std::pair<D3DSAMPLERSTATETYPE, DWORD> samplerCases[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
-                                                                  {D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR},
-                                                                  {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
-                                                                  {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
-                                                                  {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR}};
     ASSERT_EQ(effect_->SetTechnique("Textured"), D3D_OK);
     ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
     ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
     effect_->EndPass();
-    for (const auto& [state, other] : samplerCases) {
+    for (const auto& [state, other] : kOtherSamplerStates) {
         DWORD wanted = 0;
         device_->GetSamplerState(0, state, &wanted);
         ASSERT_EQ(device_->SetSamplerState(0, state, other), D3D_OK);

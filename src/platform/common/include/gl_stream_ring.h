@@ -31,7 +31,8 @@ public:
     std::size_t Write(const void* data, std::size_t bytes) {
         bytes = std::min(bytes, segmentBytes_);
         const std::size_t offset = RoundUp(head_, alignment_);
-        if (mapped_ == nullptr || offset + bytes > (segment_ + 1) * segmentBytes_) return WriteElsewhere(data, bytes);
+        if (mapped_ == nullptr || offset + bytes > (segment_ + 1) * segmentBytes_)
+            return WriteElsewhere(data, bytes);
         std::memcpy(mapped_ + offset, data, bytes);
         head_ = offset + bytes;
         return offset;

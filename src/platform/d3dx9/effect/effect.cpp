@@ -41,8 +41,8 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     for (int node : table_.TopLevel()) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
-        Sampler sampler{node, static_cast<DWORD>(n.sampler), static_cast<std::size_t>(n.texture >= 0 ? n.texture : node),
-                        {}};
+        Sampler sampler{
+            node, static_cast<DWORD>(n.sampler), static_cast<std::size_t>(n.texture >= 0 ? n.texture : node), {}};
         SamplerSave save{static_cast<DWORD>(n.sampler), 0};
         for (const SamplerState& s : n.samplerStates) {
             // A type the device does not have is no entry: the set is never held and the state always sent.

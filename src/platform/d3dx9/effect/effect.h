@@ -101,7 +101,7 @@ private:
     struct Sampler {
         int node;
         DWORD stage;
-        std::size_t texture;  // the node whose texture it samples
+        std::size_t texture;                                          // the node whose texture it samples
         StateValueSet<d3d9::SamplerStateValues::kStates> heldStates;  // its states by type
     };
     struct SamplerSave {

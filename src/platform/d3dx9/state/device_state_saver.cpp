@@ -25,7 +25,8 @@ void DeviceStateSaver::SaveSamplerStatesOneByOne(DWORD stage, std::uint32_t type
 // Values kept by copying them all at once are compared all at once: a pass that set its states
 // to the values they had, as most do, leaves nothing to write back.
 void DeviceStateSaver::RestoreChanged() {
-    if (renderRows_ != 0 && !states_.RenderStatesAre(renderValues_)) states_.RestoreRenderStates(renderRows_, renderValues_);
+    if (renderRows_ != 0 && !states_.RenderStatesAre(renderValues_))
+        states_.RestoreRenderStates(renderRows_, renderValues_);
     renderRows_ = 0;
     for (std::uint32_t stages = samplerStages_; stages != 0; stages &= stages - 1) {
         const auto stage = static_cast<std::size_t>(std::countr_zero(stages));

@@ -54,7 +54,7 @@ public:
     template <class Settings>
     void SetRenderStates(std::uint32_t rows, const Settings& settings) {
         SaveRenderRows(rows);
-        for (const auto& s : settings) states_.SetRenderState(s.state, s.value);
+        states_.SetRenderStates(settings);
     }
     // Writes every kept value back and forgets them. Render states only, all as they were, as
     // after most techniques: seen inline.

@@ -24,6 +24,22 @@ public:
     {
         return render_ != nullptr ? render_->Set(state, value) : device_->SetRenderState(state, value);
     }
+    // Sets render states to the values of settings, {state, value} pairs, in turn; a value the
+    // device holds already is accepted as it is, as SetRenderState would.
+    template <class Settings>
+    void SetRenderStates(const Settings& settings)
+    {
+        if (render_ == nullptr) {
+            for (const auto& s : settings) device_->SetRenderState(s.state, s.value);
+            return;
+        }
+        d3d9::RenderStateValues& render = *render_;
+        const std::array<DWORD, d3d9::kRenderStateCount>& current = render.Values();
+        for (const auto& s : settings) {
+            const std::size_t row = d3d9::RenderStateIndex(s.state);
+            if (row >= d3d9::kRenderStateCount || current[row] != s.value) render.Set(s.state, s.value);
+        }
+    }
     // Reads the state of this row of the render-state table; false if the device refused it.
     bool ReadRenderState(std::size_t row, DWORD* value)
     {
@@ -74,7 +90,7 @@ public:
     void RestoreRenderStates(std::uint32_t rows, const std::array<DWORD, d3d9::kRenderStateCount>& values)
     {
         if (render_ == nullptr) {
-            SetRenderStatesThroughDevice(rows, values);
+            RestoreRenderStatesThroughDevice(rows, values);
             return;
         }
         d3d9::RenderStateValues& render = *render_;
@@ -116,7 +132,7 @@ public:
                               const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values)
     {
         if (samplers_ == nullptr) {
-            SetSamplerStatesThroughDevice(stage, types, values);
+            RestoreSamplerStatesThroughDevice(stage, types, values);
             return;
         }
         d3d9::SamplerStateValues& samplers = *samplers_;
@@ -129,9 +145,9 @@ public:
 private:
     // The restores for another device, through its interface (out of line, so that restoring on
     // a device of this layer calls nothing).
-    void SetRenderStatesThroughDevice(std::uint32_t rows, const std::array<DWORD, d3d9::kRenderStateCount>& values);
-    void SetSamplerStatesThroughDevice(DWORD stage, std::uint32_t types,
-                                       const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values);
+    void RestoreRenderStatesThroughDevice(std::uint32_t rows, const std::array<DWORD, d3d9::kRenderStateCount>& values);
+    void RestoreSamplerStatesThroughDevice(DWORD stage, std::uint32_t types,
+                                           const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values);
 
     IDirect3DDevice9* device_;
     d3d9::RenderStateValues* render_;     // null for a device of another platform
