@@ -53,6 +53,7 @@ void ClassifyLayout(ParameterNode& n) {
     n.dense = span == 4u * n.rows * n.columns && span <= 64 &&
               (n.rows == 1 || n.columns == 1 || n.rowStride == 4 || n.columnStride == 4);
     n.contiguous = n.dense && (n.columns == 1 || n.columnStride == 4) && (n.rows == 1 || n.rowStride == 4 * n.columns);
+    n.inlineWhole = n.contiguous && ParameterTable::IsInlineSize(n.bytes);
     n.floatScalar = n.base == BaseType::Float && n.rows == 1 && n.columns == 1;
     n.columnMatrix4x4 = n.dense && n.base == BaseType::Float && n.rows == 4 && n.columns == 4 && n.rowStride == 4 &&
                         (n.parameterClass == D3DXPC_MATRIX_ROWS || n.parameterClass == D3DXPC_MATRIX_COLUMNS);
@@ -227,6 +228,7 @@ int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& l
     } else {
         bytes = 4 * type.rows * type.columns;
     }
+    for (int child : children) nodes_[static_cast<std::size_t>(child)].parent = index;
     ParameterNode& self = nodes_[static_cast<std::size_t>(index)];
     self.children = std::move(children);
     self.bytes = bytes;
@@ -311,8 +313,8 @@ int ParameterTable::FindNewMemberText(int parent, const char* name) const {
     // Only a member found by its own name: a path's text is not the name of the node it leads to.
     const auto position = std::find(children.begin(), children.end(), node);
     if (node >= 0 && position != children.end() && nodes_[static_cast<std::size_t>(node)].name == name) {
-        recentMembers_[RecentSlot(name)] = {name, static_cast<int>(position - children.begin()),
-                                            nodes_[static_cast<std::size_t>(node)].nameId, IsFixedText(name)};
+        recentMembers_[RecentSlot(name)] = {name, node - parent, nodes_[static_cast<std::size_t>(node)].nameId,
+                                            IsFixedText(name)};
     }
     return node;
 }
@@ -373,10 +375,11 @@ void ParameterTable::Read(int node, void* data, std::size_t bytes) const {
     });
 }
 
-bool ParameterTable::StoreOtherSize(std::byte* target, const void* data, std::size_t bytes) {
-    if (std::memcmp(target, data, bytes) == 0) return false;
+void ParameterTable::StoreOtherSize(std::size_t offset, const void* data, std::size_t bytes) {
+    std::byte* target = shadow_.data() + offset;
+    if (std::memcmp(target, data, bytes) == 0) return;
     std::memcpy(target, data, bytes);
-    return true;
+    if (offset < blockSize_) blockDirty_ = true;
 }
 
 void ParameterTable::StoreConverted(std::size_t offset, BaseType base, float value) {

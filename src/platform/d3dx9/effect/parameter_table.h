@@ -40,6 +40,9 @@ struct ParameterNode {
     // float scalar, and a float 4 x 4 matrix laid out column by column without gaps.
     bool floatScalar = false;
     bool columnMatrix4x4 = false;
+    // Contiguous, of a size that Store compares and copies inline.
+    bool inlineWhole = false;
+    int parent = -1;  // of an element or member
     int nameId = -1;  // the same for every member of this name: its first node's index
     std::string text;
     int sampler = -1;  // stage of a sampler parameter
@@ -88,32 +91,39 @@ public:
     int RecentFixedMember(int parent, const char* name) const {
         const RecentName& recent = recentMembers_[RecentSlot(name)];
         if (recent.text != name || !recent.fixed) return -1;
-        const int child = ChildAt(parent, static_cast<std::size_t>(recent.index));
+        const int child = MemberAt(parent, recent.index);
         return child >= 0 && nodes_[static_cast<std::size_t>(child)].nameId == recent.nameId ? child : -1;
     }
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
+    // The sizes Store compares and copies inline: a frame's values.
+    static constexpr bool IsInlineSize(std::size_t bytes) { return bytes == 4 || bytes == 12 || bytes == 16 || bytes == 64; }
     bool IsLeaf(int node) const {
         const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
         return n.elements == 0 && n.base != BaseType::Struct && n.parameterClass != D3DXPC_OBJECT;
     }
     // Tightly packed bytes to and from a node (any kind but objects).
     void Write(int node, const void* data, std::size_t bytes) {
-        if (!WriteWhole(node, data, bytes)) WritePart(node, data, bytes);
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+        if (n.contiguous && bytes >= n.bytes) {
+            Store(n.offset, data, n.bytes);
+        } else {
+            WritePart(node, data, bytes);
+        }
     }
-    // A whole value of a contiguous leaf, as a frame's SetValue calls are, stored in one piece;
-    // false, storing nothing, for any other node or too few bytes.
+    // A whole value of a contiguous leaf of a size Store copies inline, as a frame's SetValue
+    // calls are; false, storing nothing, for any other node or too few bytes.
     bool WriteWhole(int node, const void* data, std::size_t bytes) {
         const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
-        if (!n.contiguous || bytes < n.bytes) return false;
-        Store(n.offset, data, n.bytes);
+        if (!n.inlineWhole || bytes < n.bytes) return false;
+        StoreInline(n.offset, data, n.bytes);
         return true;
     }
     // A float scalar leaf's value; false, storing nothing, for any other node.
     bool WriteFloatScalar(int node, float value) {
         const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
         if (!n.floatScalar) return false;
-        Store(n.offset, &value);
+        StoreInline(n.offset, &value, sizeof(value));
         return true;
     }
     void Read(int node, void* data, std::size_t bytes) const;
@@ -141,7 +151,7 @@ public:
         for (UINT c = 0; c < 4; ++c) {
             for (UINT r = 0; r < 4; ++r) image[c * 4 + r] = m[r][c];
         }
-        Store(n.offset, image, sizeof(image));
+        StoreInline(n.offset, image, sizeof(image));
         return true;
     }
     // The child at a position among a node's children, or -1.
@@ -167,14 +177,20 @@ private:
               std::string fullName, const std::vector<StructDecl>& structs);
     std::size_t Allocate(std::size_t bytes);
     // Copies bytes into the shadow at offset and marks the block for upload if they changed it.
-    // Inline, and the sizes of a frame's values compared and copied in place without a call.
     void Store(std::size_t offset, const void* data, std::size_t bytes = 4) {
+        if (IsInlineSize(bytes)) {
+            StoreInline(offset, data, bytes);
+        } else {
+            StoreOtherSize(offset, data, bytes);
+        }
+    }
+    // Store of an inline size, compared and copied in place without a call.
+    void StoreInline(std::size_t offset, const void* data, std::size_t bytes) {
         std::byte* target = shadow_.data() + offset;
         const bool changed = bytes == 4    ? CopyIfChanged<4>(target, data)
                              : bytes == 12 ? CopyIfChanged<12>(target, data)
                              : bytes == 16 ? CopyIfChanged<16>(target, data)
-                             : bytes == 64 ? CopyIfChanged<64>(target, data)
-                                           : StoreOtherSize(target, data, bytes);
+                                           : CopyIfChanged<64>(target, data);
         if (changed && offset < blockSize_) blockDirty_ = true;
     }
     template <std::size_t Bytes>
@@ -183,7 +199,7 @@ private:
         std::memcpy(target, data, Bytes);
         return true;
     }
-    [[gnu::noinline]] static bool StoreOtherSize(std::byte* target, const void* data, std::size_t bytes);
+    void StoreOtherSize(std::size_t offset, const void* data, std::size_t bytes);
     // WriteMatrix for every other layout and base type.
     void WriteOtherMatrix(int node, const float (&m)[4][4]);
     // A float component stored as an integer or boolean.
@@ -200,19 +216,25 @@ private:
     std::vector<ParameterNode> nodes_;
     std::vector<int> topLevel_;
     // A text looked up before: as a full name, the node it named; as a member name, the
-    // member's position among its parent's children, which is the same for every element of
-    // an array of structures, so the members of all elements share one entry per name. A
-    // fixed text (IsFixedText) is known by its address alone; any other is compared again.
+    // member's distance from its parent (MemberAt), so the members of all elements of an array
+    // share one entry per name. A fixed text (IsFixedText) is known by its address alone; any
+    // other is compared again.
     struct RecentName {
         const char* text = nullptr;
         int index = -1;
         int nameId = -1;  // of a member name
         bool fixed = false;
     };
+    // The member of parent at a distance in node numbers: every element of an array of
+    // structures is numbered alike, so one distance serves the members of all of them.
+    int MemberAt(int parent, int distance) const {
+        const auto child = static_cast<std::size_t>(parent) + static_cast<std::size_t>(distance);
+        return child < nodes_.size() && nodes_[child].parent == parent ? static_cast<int>(child) : -1;
+    }
     int RecentMember(int parent, const char* name) const {
         const RecentName& recent = recentMembers_[RecentSlot(name)];
         if (recent.text != name) return -1;
-        const int child = ChildAt(parent, static_cast<std::size_t>(recent.index));
+        const int child = MemberAt(parent, recent.index);
         if (child < 0) return -1;
         const ParameterNode& n = nodes_[static_cast<std::size_t>(child)];
         if (recent.fixed) return n.nameId == recent.nameId ? child : -1;
