@@ -150,8 +150,11 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
 
 void ParameterTable::NumberNames() {
     std::unordered_map<std::string_view, int> first;
+    memberKeys_.reserve(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        nodes_[i].nameId = first.try_emplace(nodes_[i].name, static_cast<int>(i)).first->second;
+        ParameterNode& n = nodes_[i];
+        n.nameId = first.try_emplace(n.name, static_cast<int>(i)).first->second;
+        memberKeys_.push_back(MemberKey(n.parent, n.nameId));
     }
 }
 

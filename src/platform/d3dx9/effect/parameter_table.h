@@ -90,9 +90,7 @@ public:
     // Likewise the member of parent named by a fixed text FindMemberText found before.
     int RecentFixedMember(int parent, const char* name) const {
         const RecentName& recent = recentMembers_[RecentSlot(name)];
-        if (recent.text != name || !recent.fixed) return -1;
-        const int child = MemberAt(parent, recent.index);
-        return child >= 0 && nodes_[static_cast<std::size_t>(child)].nameId == recent.nameId ? child : -1;
+        return recent.text == name && recent.fixed ? MemberAt(parent, recent.index, recent.nameId) : -1;
     }
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
@@ -225,22 +223,27 @@ private:
         int nameId = -1;  // of a member name
         bool fixed = false;
     };
-    // The member of parent at a distance in node numbers: every element of an array of
-    // structures is numbered alike, so one distance serves the members of all of them.
-    int MemberAt(int parent, int distance) const {
+    // The member of parent at a distance in node numbers, if it is called by the name nameId
+    // stands for: every element of an array of structures is numbered alike, so one distance
+    // serves the members of all of them. One comparison of each node's MemberKey.
+    int MemberAt(int parent, int distance, int nameId) const {
         const auto child = static_cast<std::size_t>(parent) + static_cast<std::size_t>(distance);
-        return child < nodes_.size() && nodes_[child].parent == parent ? static_cast<int>(child) : -1;
+        return child < memberKeys_.size() && memberKeys_[child] == MemberKey(parent, nameId) ? static_cast<int>(child)
+                                                                                              : -1;
+    }
+    static std::uint64_t MemberKey(int parent, int nameId) {
+        return std::uint64_t{static_cast<std::uint32_t>(parent)} << 32 | static_cast<std::uint32_t>(nameId);
     }
     int RecentMember(int parent, const char* name) const {
         const RecentName& recent = recentMembers_[RecentSlot(name)];
         if (recent.text != name) return -1;
-        const int child = MemberAt(parent, recent.index);
-        if (child < 0) return -1;
-        const ParameterNode& n = nodes_[static_cast<std::size_t>(child)];
-        if (recent.fixed) return n.nameId == recent.nameId ? child : -1;
-        return std::strncmp(name, n.name.c_str(), n.name.size() + 1) == 0 ? child : -1;
+        const int child = MemberAt(parent, recent.index, recent.nameId);
+        if (child < 0 || recent.fixed) return child;
+        const std::string& known = nodes_[static_cast<std::size_t>(child)].name;
+        return std::strncmp(name, known.c_str(), known.size() + 1) == 0 ? child : -1;
     }
     int FindNewMemberText(int parent, const char* name) const;
+    // Gives every node its nameId and MemberKey, once all parameters are built.
     void NumberNames();
     static constexpr unsigned kRecentBits = 7;
     static std::size_t RecentSlot(const char* text) {
@@ -250,6 +253,7 @@ private:
     static constexpr std::size_t kRecentNames = std::size_t{1} << kRecentBits;
     mutable std::array<RecentName, kRecentNames> recentNames_{};
     mutable std::array<RecentName, kRecentNames> recentMembers_{};
+    std::vector<std::uint64_t> memberKeys_;  // per node: MemberKey of its parent and name
     std::vector<NameSlot> names_;  // open addressing, a power of two in size, at most half full
     std::size_t named_ = 0;
     std::vector<std::byte> shadow_;
