@@ -546,6 +546,15 @@ TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     LPCSTR uiName = nullptr;
     ASSERT_EQ(effect_->GetString(effect_->GetAnnotationByName("probeMatrix", "UIName"), &uiName), D3D_OK);
     EXPECT_STREQ(uiName, "Probe matrix");
+    // A technique's annotation is a parameter like a parameter's.
+    const D3DXHANDLE purpose = effect_->GetAnnotationByName(effect_->GetTechniqueByName("Additive"), "Purpose");
+    ASSERT_NE(purpose, nullptr);
+    LPCSTR purposeText = nullptr;
+    ASSERT_EQ(effect_->GetString(purpose, &purposeText), D3D_OK);
+    EXPECT_STREQ(purposeText, "sum of two passes");
+    D3DXPARAMETER_DESC purposeDesc{};
+    ASSERT_EQ(effect_->GetParameterDesc(purpose, &purposeDesc), D3D_OK);
+    EXPECT_STREQ(purposeDesc.Name, "Purpose");
 }
 
 // SetValue as D3DX has it: fewer bytes than the parameter holds fail and change nothing, more

@@ -19,8 +19,8 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     : device_(device),
       states_(device),
       statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
-      table_(compiled.source, compiled.block), nodeCount_(table_.Nodes().size()),
-      nodeHandles_(std::make_unique<char[]>(nodeCount_)), textures_(nodeCount_, nullptr),
+      table_(compiled.source, compiled.block),
+      nodeCount_(0),
       saved_(device) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
@@ -36,6 +36,10 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         }
         techniques_.push_back(std::move(technique));
     }
+    // Every node has its handle, the annotations of techniques and passes too.
+    nodeCount_ = table_.Nodes().size();
+    nodeHandles_ = std::make_unique<char[]>(nodeCount_);
+    textures_.assign(nodeCount_, nullptr);
     for (int node : table_.TopLevel()) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
