@@ -33,7 +33,9 @@ TEST(FixedText, OnlyTheExecutablesLiteralsAreFixed) {
         {g_mutableName, false, "a writable global array"},
         {nullptr, false, "no text"},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsFixedText(c.text), c.fixed) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsFixedText(c.text), c.fixed) << c.what;
+    }
 }
 
 }  // namespace

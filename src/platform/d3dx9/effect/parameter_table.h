@@ -95,7 +95,9 @@ public:
     std::vector<int> BuildAnnotations(const std::vector<Annotation>& annotations);
 
     // The sizes Store compares and copies inline: a frame's values.
-    static constexpr bool IsInlineSize(std::size_t bytes) { return bytes == 4 || bytes == 12 || bytes == 16 || bytes == 64; }
+    static constexpr bool IsInlineSize(std::size_t bytes) {
+        return bytes == 4 || bytes == 12 || bytes == 16 || bytes == 64;
+    }
     bool IsLeaf(int node) const {
         const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
         return n.elements == 0 && n.base != BaseType::Struct && n.parameterClass != D3DXPC_OBJECT;
@@ -229,7 +231,7 @@ private:
     int MemberAt(int parent, int distance, int nameId) const {
         const auto child = static_cast<std::size_t>(parent) + static_cast<std::size_t>(distance);
         return child < memberKeys_.size() && memberKeys_[child] == MemberKey(parent, nameId) ? static_cast<int>(child)
-                                                                                              : -1;
+                                                                                             : -1;
     }
     static std::uint64_t MemberKey(int parent, int nameId) {
         return std::uint64_t{static_cast<std::uint32_t>(parent)} << 32 | static_cast<std::uint32_t>(nameId);
@@ -253,9 +255,9 @@ private:
     static constexpr std::size_t kRecentNames = std::size_t{1} << kRecentBits;
     mutable std::array<RecentName, kRecentNames> recentNames_{};
     mutable std::array<RecentName, kRecentNames> recentMembers_{};
-    std::vector<std::uint64_t> memberKeys_;  // per node: MemberKey of its parent and name
     std::vector<NameSlot> names_;  // open addressing, a power of two in size, at most half full
     std::size_t named_ = 0;
+    std::vector<std::uint64_t> memberKeys_;  // per node: MemberKey of its parent and name
     std::vector<std::byte> shadow_;
     std::size_t blockSize_ = 0;
     bool blockDirty_ = false;
