@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +29,13 @@ std::string DataPath(const char* name) { return std::string(VELLMORA_EFFECT_TEST
 std::string BufferText(ID3DXBuffer* buffer) {
     return buffer == nullptr ? "" : static_cast<const char*>(buffer->GetBufferPointer());
 }
+
+// Values of every sampler state values.fx's sampler sets, each other than the sampler's.
+constexpr std::pair<D3DSAMPLERSTATETYPE, DWORD> kOtherSamplerStates[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
+                                                                         {D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR},
+                                                                         {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                                                                         {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                                                                         {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR}};
 
 struct Colour {
     float r, g, b;
@@ -390,11 +398,7 @@ TEST_F(EffectOnDevice, EndRestoresTheSamplerStatesUnlessToldNotToSaveThem) {
         DWORD flags;
         bool restored;
     } cases[] = {{0, true}, {D3DXFX_DONOTSAVESAMPLERSTATE, false}, {D3DXFX_DONOTSAVESTATE, false}};
-    const std::pair<D3DSAMPLERSTATETYPE, DWORD> before[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
-                                                            {D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR},
-                                                            {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
-                                                            {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
-                                                            {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR}};
+    const auto& before = kOtherSamplerStates;
     const std::pair<D3DSAMPLERSTATETYPE, DWORD> effect[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
                                                             {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
                                                             {D3DSAMP_MINFILTER, D3DTEXF_POINT},
@@ -418,6 +422,77 @@ TEST_F(EffectOnDevice, EndRestoresTheSamplerStatesUnlessToldNotToSaveThem) {
             EXPECT_EQ(value, c.restored ? before[i].second : effect[i].second)
                 << "flags " << c.flags << ", state " << before[i].first << " after End";
         }
+    }
+}
+
+// A pass sets its states again when one of them changed since the pass before, by the caller
+// or by another pass, however many of the others still hold.
+TEST_F(EffectOnDevice, EveryPassSetsAgainTheStatesChangedSinceTheLastOne) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    ASSERT_EQ(effect_->SetTechnique("Additive"), D3D_OK);
+    struct RenderCase {
+        D3DRENDERSTATETYPE state;
+        DWORD other;
+        DWORD pass;  // what pass Second sets
+    };
+    const RenderCase renderCases[] = {{D3DRS_ALPHABLENDENABLE, FALSE, TRUE},
+                                      {D3DRS_SRCBLEND, D3DBLEND_ZERO, D3DBLEND_ONE},
+                                      {D3DRS_DESTBLEND, D3DBLEND_ZERO, D3DBLEND_ONE},
+                                      {D3DRS_BLENDOP, D3DBLENDOP_MAX, D3DBLENDOP_ADD}};
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(1), D3D_OK);
+    effect_->EndPass();
+    for (const RenderCase& c : renderCases) {
+        ASSERT_EQ(device_->SetRenderState(c.state, c.other), D3D_OK);
+        ASSERT_EQ(effect_->BeginPass(1), D3D_OK);
+        DWORD value = 0;
+        device_->GetRenderState(c.state, &value);
+        EXPECT_EQ(value, c.pass) << "state " << c.state << " changed by the caller between passes";
+        effect_->EndPass();
+    }
+    // Pass First turns blending off; Second, its other states all holding, turns it on again.
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    effect_->EndPass();
+    ASSERT_EQ(effect_->BeginPass(1), D3D_OK);
+    DWORD blending = FALSE;
+    device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+    EXPECT_EQ(blending, static_cast<DWORD>(TRUE)) << "changed by the pass before";
+    effect_->EndPass();
+    ASSERT_EQ(effect_->End(), D3D_OK);
+
+    ASSERT_EQ(effect_->SetTechnique("Textured"), D3D_OK);
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    effect_->EndPass();
+    for (const auto& [state, other] : kOtherSamplerStates) {
+        DWORD wanted = 0;
+        device_->GetSamplerState(0, state, &wanted);
+        ASSERT_EQ(device_->SetSamplerState(0, state, other), D3D_OK);
+        ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+        DWORD value = 0;
+        device_->GetSamplerState(0, state, &value);
+        EXPECT_EQ(value, wanted) << "sampler state " << state << " changed by the caller between passes";
+        effect_->EndPass();
+    }
+    ASSERT_EQ(effect_->End(), D3D_OK);
+}
+
+// Technique handles are told apart exactly: every technique by its own handle, and an address
+// inside one technique's handle is none.
+TEST_F(EffectOnDevice, TechniqueHandlesSelectTheirOwnTechnique) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    D3DXEFFECT_DESC effect{};
+    ASSERT_EQ(effect_->GetDesc(&effect), D3D_OK);
+    ASSERT_GT(effect.Techniques, 1u);
+    for (UINT t = 0; t < effect.Techniques; ++t) {
+        const D3DXHANDLE handle = effect_->GetTechnique(t);
+        ASSERT_EQ(effect_->SetTechnique(handle), D3D_OK) << "technique " << t;
+        EXPECT_EQ(effect_->GetCurrentTechnique(), handle);
+        D3DXTECHNIQUE_DESC desc{};
+        ASSERT_EQ(effect_->GetTechniqueDesc(handle, &desc), D3D_OK);
+        EXPECT_EQ(effect_->GetTechniqueByName(desc.Name), handle);
+        EXPECT_NE(effect_->SetTechnique(handle + 1), D3D_OK) << "inside technique " << t;
+        EXPECT_EQ(effect_->GetCurrentTechnique(), handle);
     }
 }
 
@@ -486,6 +561,15 @@ TEST_F(EffectOnDevice, NamesPathsAndReusedNameBuffersFindTheirOwnParameters) {
         }
     }
 
+    // The same literals passed as they are: after the first lookup each is known by its
+    // address, and still checked against the members of the parent it comes with.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& m : members) {
+            const D3DXHANDLE expected = m.full != nullptr ? effect_->GetParameterByName(nullptr, m.full) : nullptr;
+            EXPECT_EQ(effect_->GetParameterByName(m.parent, m.member), expected) << m.member << " literal, round " << round;
+        }
+    }
+
     // Likewise one technique-name buffer; the technique expected is found by its description.
     const auto techniqueNamed = [&](const char* wanted) -> D3DXHANDLE {
         D3DXEFFECT_DESC effectDesc{};
@@ -537,6 +621,15 @@ TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     LPCSTR uiName = nullptr;
     ASSERT_EQ(effect_->GetString(effect_->GetAnnotationByName("probeMatrix", "UIName"), &uiName), D3D_OK);
     EXPECT_STREQ(uiName, "Probe matrix");
+    // A technique's annotation is a parameter like a parameter's.
+    const D3DXHANDLE purpose = effect_->GetAnnotationByName(effect_->GetTechniqueByName("Additive"), "Purpose");
+    ASSERT_NE(purpose, nullptr);
+    LPCSTR purposeText = nullptr;
+    ASSERT_EQ(effect_->GetString(purpose, &purposeText), D3D_OK);
+    EXPECT_STREQ(purposeText, "sum of two passes");
+    D3DXPARAMETER_DESC purposeDesc{};
+    ASSERT_EQ(effect_->GetParameterDesc(purpose, &purposeDesc), D3D_OK);
+    EXPECT_STREQ(purposeDesc.Name, "Purpose");
 }
 
 // SetValue as D3DX has it: fewer bytes than the parameter holds fail and change nothing, more
@@ -706,6 +799,43 @@ TEST_F(EffectOnDevice, EffectKeepsWorkingAcrossDeviceReset) {
     const D3DXVECTOR4 second(0.25f, 0.5f, 0.0f, 1.0f);
     effect_->SetVector("secondColour", &second);
     ExpectColour(Draw("Additive"), {0.75f, 0.5f, 0.25f});
+}
+
+// Whole values of every size, set by name and by handle, read back as set; setting the same
+// values again leaves the parameter block as it was.
+TEST_F(EffectOnDevice, ValuesOfEverySizeReadBackAndUnchangedOnesAreNotUploaded) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const struct {
+        const char* name;
+        UINT bytes;
+    } cases[] = {{"probeMatrix", 64},      {"probeVector", 16},      {"probeOffset", 8}, {"lights[1].pos", 12},
+                 {"lights[1].radius", 4}, {"material.shininess", 4}, {"secondColour", 16}};
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            float values[16] = {};
+            for (UINT k = 0; k < c.bytes / 4; ++k) values[k] = float(round * 100 + i * 16 + k) + 0.5f;
+            const D3DXHANDLE handle = effect_->GetParameterByName(nullptr, c.name);
+            ASSERT_NE(handle, nullptr) << c.name;
+            ASSERT_EQ(effect_->SetValue(round == 0 ? c.name : handle, values, c.bytes), D3D_OK) << c.name;
+            float read[16] = {};
+            ASSERT_EQ(effect_->GetValue(handle, read, c.bytes), D3D_OK) << c.name;
+            EXPECT_EQ(std::memcmp(read, values, c.bytes), 0) << c.name << " round " << round;
+        }
+    }
+    Draw("Additive");
+    vellmora::d3d9::ResetFrameStatistics(device_);
+    for (const auto& c : cases) {
+        float same[16] = {};
+        ASSERT_EQ(effect_->GetValue(c.name, same, c.bytes), D3D_OK) << c.name;
+        ASSERT_EQ(effect_->SetValue(c.name, same, c.bytes), D3D_OK) << c.name;
+    }
+    Draw("Additive");
+    EXPECT_EQ(vellmora::d3d9::GetFrameStatistics(device_).parameterBlockUploads, 0u);
+    const D3DXVECTOR4 changed(0.75f, 0.5f, 0.25f, 1.0f);
+    ASSERT_EQ(effect_->SetValue("secondColour", &changed, sizeof(changed)), D3D_OK);
+    Draw("Additive");
+    EXPECT_EQ(vellmora::d3d9::GetFrameStatistics(device_).parameterBlockUploads, 1u) << "a changed colour is sent";
 }
 
 TEST_F(EffectOnDevice, UnchangedParametersAreNotUploadedAgain) {

@@ -11,8 +11,6 @@ namespace {
 // makes the driver start on the commands so far.
 constexpr std::size_t kMinimumSegmentBytes = 64 * 1024;
 
-std::size_t RoundUp(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
 bool HasBufferStorage() { return epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage"); }
 
 void WaitAndDelete(GLsync fence) {
@@ -67,8 +65,7 @@ GlStreamRing::~GlStreamRing() {
     }
 }
 
-std::size_t GlStreamRing::Write(const void* data, std::size_t bytes) {
-    bytes = std::min(bytes, segmentBytes_);
+std::size_t GlStreamRing::WriteElsewhere(const void* data, std::size_t bytes) {
     std::size_t offset = RoundUp(head_, alignment_);
     if (offset + bytes > (segment_ + 1) * segmentBytes_) {
         // A piece never straddles two segments: it starts the next one.

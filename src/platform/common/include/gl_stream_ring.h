@@ -9,8 +9,10 @@
 
 #include <gl_object.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace vellmora {
 
@@ -25,13 +27,28 @@ public:
     GlStreamRing& operator=(const GlStreamRing&) = delete;
 
     // Copies bytes (at most pieceBytes) into the next piece and returns that piece's offset.
-    std::size_t Write(const void* data, std::size_t bytes);
+    // A piece that fits the segment of a mapped ring, as most do, is a copy made inline.
+    std::size_t Write(const void* data, std::size_t bytes) {
+        bytes = std::min(bytes, segmentBytes_);
+        const std::size_t offset = RoundUp(head_, alignment_);
+        if (mapped_ == nullptr || offset + bytes > (segment_ + 1) * segmentBytes_)
+            return WriteElsewhere(data, bytes);
+        std::memcpy(mapped_ + offset, data, bytes);
+        head_ = offset + bytes;
+        return offset;
+    }
 
     GLuint name() const { return buffer_.name(); }
     bool mapped() const { return mapped_ != nullptr; }
     std::size_t size() const { return segmentBytes_ * kSegments; }
 
 private:
+    static std::size_t RoundUp(std::size_t value, std::size_t alignment) {
+        return (value + alignment - 1) / alignment * alignment;
+    }
+    // Write of a piece that starts the next segment or goes through glBufferSubData.
+    std::size_t WriteElsewhere(const void* data, std::size_t bytes);
+
     static constexpr std::size_t kSegments = 4;
     GlObject buffer_;
     std::byte* mapped_ = nullptr;

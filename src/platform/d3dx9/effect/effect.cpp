@@ -19,8 +19,8 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     : device_(device),
       states_(device),
       statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
-      table_(compiled.source, compiled.block), nodeCount_(table_.Nodes().size()),
-      nodeHandles_(std::make_unique<char[]>(nodeCount_)), textures_(nodeCount_, nullptr),
+      table_(compiled.source, compiled.block),
+      nodeCount_(0),
       saved_(device) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
@@ -28,7 +28,9 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         Technique technique{decl.name, table_.BuildAnnotations(decl.annotations), {}, {}};
         for (std::size_t p = 0; p < decl.passes.size(); ++p) {
             PassDecl& pass = decl.passes[p];
-            technique.passes.push_back({pass.name, table_.BuildAnnotations(pass.annotations), pass.renderStates,
+            StateValueSet<d3d9::kRenderStateCount> held;
+            for (const RenderState& s : pass.renderStates) held.Add(d3d9::RenderStateIndex(s.state), s.value);
+            technique.passes.push_back({pass.name, table_.BuildAnnotations(pass.annotations), pass.renderStates, held,
                                         std::move(compiled.passes[t][p]), 0, 0});
         }
         for (const Pass& pass : technique.passes) {
@@ -36,12 +38,24 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         }
         techniques_.push_back(std::move(technique));
     }
+    // Every node has its handle, the annotations of techniques and passes too.
+    nodeCount_ = table_.Nodes().size();
+    nodeHandles_ = std::make_unique<char[]>(nodeCount_);
+    textures_.assign(nodeCount_, nullptr);
     for (int node : table_.TopLevel()) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
-        samplers_.push_back(node);
+        Sampler sampler{
+            node, static_cast<DWORD>(n.sampler), static_cast<std::size_t>(n.texture >= 0 ? n.texture : node), {}};
         SamplerSave save{static_cast<DWORD>(n.sampler), 0};
-        for (const SamplerState& s : n.samplerStates) save.types |= DeviceStateSaver::TypeBit(s.state);
+        for (const SamplerState& s : n.samplerStates) {
+            // A type the device does not have is no entry: the set is never held and the state always sent.
+            const bool known = (DeviceStateSaver::TypeBit(s.state) & d3d9::SamplerStateValues::kTypeBits) != 0;
+            sampler.heldStates.Add(known ? static_cast<std::size_t>(s.state) : d3d9::SamplerStateValues::kStates,
+                                   s.value);
+            save.types |= DeviceStateSaver::TypeBit(s.state);
+        }
+        samplers_.push_back(sampler);
         if (save.stage < DeviceStateSaver::kStages && save.types != 0) savedSamplerStates_.push_back(save);
     }
     if (table_.BlockSize() > 0) {
@@ -74,16 +88,8 @@ int Effect::NewNodeByName(D3DXHANDLE handle) const {
     return table_.FindText(handle);
 }
 
-D3DXHANDLE Effect::Handle(int node) const {
-    return node < 0 ? nullptr : nodeHandles_.get() + node;
-}
-
-Effect::Technique* Effect::FindTechnique(D3DXHANDLE handle) {
-    if (handle == nullptr) return nullptr;
-    for (Technique& t : techniques_) {
-        if (reinterpret_cast<const Technique*>(handle) == &t) return &t;
-    }
-    if (Node(handle) >= 0 || FindPass(handle) != nullptr) return nullptr;
+Effect::Technique* Effect::FindTechniqueByName(D3DXHANDLE handle) {
+    if (handle == nullptr || Node(handle) >= 0 || FindPass(handle) != nullptr) return nullptr;
     for (Technique& t : techniques_) {
         if (SameName(t.name, handle)) return &t;
     }
@@ -122,6 +128,17 @@ D3DXHANDLE Effect::GetParameter(D3DXHANDLE parent, UINT index) {
 }
 
 D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name) {
+    if (name != nullptr) {
+        const int parentNode = parent != nullptr ? QuickNode(parent) : -1;
+        const int found = parent == nullptr  ? table_.RecentFixed(name)
+                          : parentNode >= 0 ? table_.RecentFixedMember(parentNode, name)
+                                            : -1;
+        if (found >= 0) return Handle(found);
+    }
+    return FindParameterByName(parent, name);
+}
+
+D3DXHANDLE Effect::FindParameterByName(D3DXHANDLE parent, LPCSTR name) {
     if (name == nullptr) return nullptr;
     if (parent == nullptr) return Handle(table_.FindText(name));
     const int node = Node(parent);
@@ -150,10 +167,13 @@ D3DXHANDLE Effect::GetParameterBySemantic(D3DXHANDLE parent, LPCSTR semantic) {
 }
 
 D3DXHANDLE Effect::GetParameterElement(D3DXHANDLE parameter, UINT index) {
+    const int node = QuickNode(parameter);
+    return node >= 0 ? ElementOf(node, index) : FindParameterElement(parameter, index);
+}
+
+D3DXHANDLE Effect::FindParameterElement(D3DXHANDLE parameter, UINT index) {
     const int node = Node(parameter);
-    if (node < 0) return nullptr;
-    const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
-    return n.elements > 0 && index < n.children.size() ? Handle(n.children[index]) : nullptr;
+    return node >= 0 ? ElementOf(node, index) : nullptr;
 }
 
 D3DXHANDLE Effect::GetTechnique(UINT index) {
@@ -167,6 +187,10 @@ D3DXHANDLE Effect::GetTechniqueByName(LPCSTR name) {
         std::strncmp(name, lastTechnique_->name.c_str(), lastTechnique_->name.size() + 1) == 0) {
         return reinterpret_cast<D3DXHANDLE>(lastTechnique_);
     }
+    return NewTechniqueText(name);
+}
+
+D3DXHANDLE Effect::NewTechniqueText(LPCSTR name) {
     for (Technique& t : techniques_) {
         if (SameName(t.name, name)) {
             lastTechniqueText_ = name;
@@ -251,8 +275,8 @@ HRESULT Effect::SetTechnique(D3DXHANDLE technique) {
 
 D3DXHANDLE Effect::GetCurrentTechnique() { return reinterpret_cast<D3DXHANDLE>(current_); }
 
-void Effect::SaveStates(const Technique& technique, DWORD flags) {
-    saved_.Clear();
+// Nothing is kept outside Begin and End: End put back and forgot what the last Begin kept.
+inline void Effect::SaveStates(const Technique& technique, DWORD flags) {
     if ((flags & D3DXFX_DONOTSAVESTATE) != 0) return;
     saved_.SaveRenderRows(technique.savedRows);
     if ((flags & D3DXFX_DONOTSAVESAMPLERSTATE) != 0) return;
@@ -268,13 +292,20 @@ HRESULT Effect::Begin(UINT* passes, DWORD flags) {
     return D3D_OK;
 }
 
+// A state the device refuses fails the pass rather than draw it without that state.
+HRESULT Effect::ApplyRenderStates(const Pass& pass) {
+    for (const RenderState& s : pass.renderStates) {
+        const HRESULT hr = states_.SetRenderState(s.state, s.value);
+        if (FAILED(hr)) return hr;
+    }
+    return D3D_OK;
+}
+
 void Effect::ApplySamplers() {
-    for (int node : samplers_) {
-        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
-        const auto stage = static_cast<DWORD>(n.sampler);
-        IDirect3DBaseTexture9* texture = textures_[static_cast<std::size_t>(n.texture >= 0 ? n.texture : node)];
-        device_->SetTexture(stage, texture);
-        for (const SamplerState& s : n.samplerStates) states_.SetSamplerState(stage, s.state, s.value);
+    for (const Sampler& sampler : samplers_) {
+        device_->SetTexture(sampler.stage, textures_[sampler.texture]);
+        if (states_.SamplerStatesHold(sampler.stage, sampler.heldStates)) continue;
+        states_.SetSamplerStates(sampler.stage, table_.Nodes()[static_cast<std::size_t>(sampler.node)].samplerStates);
     }
 }
 
@@ -282,7 +313,7 @@ void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std:
     if (statistics_ != nullptr) statistics_->*counter += amount;
 }
 
-void Effect::Upload(Pass& pass) {
+inline void Effect::Upload(Pass& pass) {
     if (block_ != nullptr) {
         if (table_.BlockDirty()) {
             // A new piece of the ring, so that draws already issued keep reading the old values.
@@ -315,12 +346,11 @@ HRESULT Effect::BeginPass(UINT pass) {
     if (!begun_ || activePass_ >= 0 || pass >= current_->passes.size())
         return Refuse("ID3DXEffect::BeginPass", "outside Begin and End, inside another pass, or no such pass");
     Pass& p = current_->passes[pass];
-    // A state the device refuses fails the pass rather than draw it without that state.
-    for (const RenderState& s : p.renderStates) {
-        const HRESULT hr = states_.SetRenderState(s.state, s.value);
+    if (!states_.RenderStatesHold(p.heldStates)) {
+        const HRESULT hr = ApplyRenderStates(p);
         if (FAILED(hr)) return hr;
     }
-    ApplySamplers();
+    if (!samplers_.empty()) ApplySamplers();
     glUseProgram(p.gl.program.name());
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);

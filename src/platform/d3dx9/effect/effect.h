@@ -4,6 +4,7 @@
 
 #include "../state/device_state_saver.h"
 #include "../state/device_states.h"
+#include "../state/state_value_set.h"
 #include "fx_model.h"
 #include "parameter_table.h"
 
@@ -86,6 +87,7 @@ private:
         std::string name;
         std::vector<int> annotations;
         std::vector<RenderState> renderStates;
+        StateValueSet<d3d9::kRenderStateCount> heldStates;  // the same, by row of the render-state table
         CompiledPass gl;
         DWORD viewportWidth = 0;  // viewport the half-pixel uniform was set for
         DWORD viewportHeight = 0;
@@ -95,6 +97,12 @@ private:
         std::vector<int> annotations;
         std::vector<Pass> passes;
         std::uint32_t savedRows = 0;  // what Begin saves: every state a pass sets, as DeviceStateSaver::RowBit
+    };
+    struct Sampler {
+        int node;
+        DWORD stage;
+        std::size_t texture;                                          // the node whose texture it samples
+        StateValueSet<d3d9::SamplerStateValues::kStates> heldStates;  // its states by type
     };
     struct SamplerSave {
         DWORD stage;
@@ -112,14 +120,23 @@ private:
     // The node of a handle: one of the bytes of nodeHandles_ (every parameter call, so inline)
     // or a name.
     int Node(D3DXHANDLE handle) const {
-        const std::uintptr_t index =
-            reinterpret_cast<std::uintptr_t>(handle) - reinterpret_cast<std::uintptr_t>(nodeHandles_.get());
+        const std::uintptr_t index = HandleIndex(handle);
         return index < nodeCount_ ? static_cast<int>(index) : NodeByName(handle);
     }
     // A text recognised before (inline: most calls of a frame name their parameter) or a new one.
     int NodeByName(D3DXHANDLE handle) const {
         const int known = handle != nullptr ? table_.Recent(handle) : -1;
         return known >= 0 ? known : NewNodeByName(handle);
+    }
+    // The node of a handle or of a fixed name recognised before, else -1: what a frame passes,
+    // found without a call, so that the setters' fast paths need no stack frame. Every other
+    // case takes the setter's general path, which finds the node by Node.
+    int QuickNode(D3DXHANDLE handle) const {
+        const std::uintptr_t index = HandleIndex(handle);
+        return index < nodeCount_ ? static_cast<int>(index) : table_.RecentFixed(handle);
+    }
+    std::uintptr_t HandleIndex(D3DXHANDLE handle) const {
+        return reinterpret_cast<std::uintptr_t>(handle) - reinterpret_cast<std::uintptr_t>(nodeHandles_.get());
     }
     // Not a text recognised before. A technique or pass handle is no name; those never move.
     int NewNodeByName(D3DXHANDLE handle) const;
@@ -128,13 +145,39 @@ private:
         const int node = Node(handle);
         return node >= 0 && table_.IsLeaf(node) ? node : -1;
     }
-    Technique* FindTechnique(D3DXHANDLE handle);
+    // A technique's handle (every SetTechnique of a frame, so inline) or its name.
+    Technique* FindTechnique(D3DXHANDLE handle) {
+        const std::uintptr_t offset =
+            reinterpret_cast<std::uintptr_t>(handle) - reinterpret_cast<std::uintptr_t>(techniques_.data());
+        if (offset >= techniques_.size() * sizeof(Technique)) return FindTechniqueByName(handle);
+        const std::size_t index = offset / sizeof(Technique);
+        return offset == index * sizeof(Technique) ? &techniques_[index] : nullptr;
+    }
+    Technique* FindTechniqueByName(D3DXHANDLE handle);
+    // GetTechniqueByName for a text other than the last one (out of line: the frame's calls
+    // repeat the last one).
+    [[gnu::noinline]] D3DXHANDLE NewTechniqueText(LPCSTR name);
     Pass* FindPass(D3DXHANDLE handle);
-    D3DXHANDLE Handle(int node) const;
+    D3DXHANDLE Handle(int node) const { return node < 0 ? nullptr : nodeHandles_.get() + node; }
+    // The general paths of the calls with a fast path: every case that path does not take.
+    // Never inline, or their calls would make the fast paths set up a frame.
+    [[gnu::noinline]] D3DXHANDLE FindParameterByName(D3DXHANDLE parent, LPCSTR name);
+    [[gnu::noinline]] D3DXHANDLE FindParameterElement(D3DXHANDLE parameter, UINT index);
+    [[gnu::noinline]] HRESULT SetAnyValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes);
+    [[gnu::noinline]] HRESULT SetAnyFloat(D3DXHANDLE parameter, FLOAT f);
+    [[gnu::noinline]] HRESULT SetAnyMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix);
+    // The element of an array node, or null.
+    D3DXHANDLE ElementOf(int node, UINT index) const {
+        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+        return n.elements > 0 ? Handle(table_.ChildAt(node, index)) : nullptr;
+    }
     const std::vector<int>* AnnotationsOf(D3DXHANDLE object);
-    void SaveStates(const Technique& technique, DWORD flags);
+    // Inline in Begin, its only caller.
+    [[gnu::always_inline]] inline void SaveStates(const Technique& technique, DWORD flags);
+    HRESULT ApplyRenderStates(const Pass& pass);
     void ApplySamplers();
-    void Upload(Pass& pass);
+    // Inline in BeginPass and CommitChanges, its only callers: one call less on every pass.
+    [[gnu::always_inline]] inline void Upload(Pass& pass);
     void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);
 
     IDirect3DDevice9* device_;
@@ -156,7 +199,7 @@ private:
     bool begun_ = false;
     int activePass_ = -1;
     DeviceStateSaver saved_;  // what Begin found, put back by End
-    std::vector<int> samplers_;  // the sampler parameters' nodes
+    std::vector<Sampler> samplers_;  // the sampler parameters
     // What Begin saves of the sampler parameters' states.
     std::vector<SamplerSave> savedSamplerStates_;
 };

@@ -57,6 +57,11 @@ constexpr std::array<StateValue, kTextStateCount> kRenderStates = [] {
     }
     return states;
 }();
+constexpr std::uint32_t kTextRows = [] {
+    std::uint32_t rows = 0;
+    for (const StateValue& s : kRenderStates) rows |= DeviceStateSaver::RowBit(s.state);
+    return rows;
+}();
 
 GlObject Link() {
     std::string log;
@@ -86,7 +91,7 @@ HRESULT UploadAtlas(IDirect3DDevice9* device, const RasterizedFont& font, ComPtr
 class StateGuard {
 public:
     explicit StateGuard(IDirect3DDevice9* device, DeviceStateSaver& saved) : device_(device), saved_(saved) {
-        for (const StateValue& s : kRenderStates) saved_.SetRenderState(s.state, s.value);
+        saved_.SetRenderStates(kTextRows, kRenderStates);
         glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
     }
     ~StateGuard() {

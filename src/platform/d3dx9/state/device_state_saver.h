@@ -19,44 +19,27 @@ class DeviceStateSaver {
 public:
     explicit DeviceStateSaver(IDirect3DDevice9* device) : states_(device) {}
 
-    // Reads and keeps the current value; a state already kept keeps its first value. A state
-    // the device does not have is not kept.
-    void SaveRenderState(D3DRENDERSTATETYPE state) { SaveRenderRows(RowBit(state)); }
-    void SaveSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state) {
-        if (stage < kStages) SaveSamplerStates(stage, TypeBit(state));
-    }
-    // Many at once, as sets of bits from RowBit and TypeBit: what the effect saves in every
-    // Begin, inline.
+    // Reads and keeps the current values of the states given as sets of bits from RowBit and
+    // TypeBit; a state already kept keeps its first value, one the device does not have is not
+    // kept. What the effect saves in every Begin, inline.
     void SaveRenderRows(std::uint32_t rows) {
-        rows &= ~renderRows_;
         // Nothing kept yet, as in every Begin: all values are copied at once where the device lets us.
-        if (rows != 0 && renderRows_ == 0 && states_.ReadRenderStates(renderValues_)) {
+        if (renderRows_ == 0 && rows != 0 && states_.ReadRenderStates(renderValues_)) {
             renderRows_ = rows;
-            return;
-        }
-        for (; rows != 0; rows &= rows - 1) {
-            const auto row = static_cast<std::size_t>(std::countr_zero(rows));
-            if (states_.ReadRenderState(row, &renderValues_[row])) renderRows_ |= 1u << row;
+        } else if ((rows & ~renderRows_) != 0) {
+            SaveRenderRowsOneByOne(rows & ~renderRows_);
         }
     }
     void SaveSamplerStates(DWORD stage, std::uint32_t types) {
-        types &= ~samplerMasks_[stage];
-        if (types != 0 && samplerMasks_[stage] == 0 && states_.ReadSamplerStates(stage, samplerValues_[stage])) {
+        if (samplerMasks_[stage] == 0 && types != 0 && states_.ReadSamplerStates(stage, samplerValues_[stage])) {
             samplerMasks_[stage] = types & d3d9::SamplerStateValues::kTypeBits;
             samplerStages_ |= 1u << stage;
-            return;
-        }
-        for (; types != 0; types &= types - 1) {
-            const auto type = static_cast<std::size_t>(std::countr_zero(types));
-            const auto state = static_cast<D3DSAMPLERSTATETYPE>(type);
-            if (SUCCEEDED(states_.GetSamplerState(stage, state, &samplerValues_[stage][type]))) {
-                samplerMasks_[stage] |= 1u << type;
-                samplerStages_ |= 1u << stage;
-            }
+        } else if ((types & ~samplerMasks_[stage]) != 0) {
+            SaveSamplerStatesOneByOne(stage, types & ~samplerMasks_[stage]);
         }
     }
     // The bit of the state's row of the render-state table; 0 for a state the device does not have.
-    static std::uint32_t RowBit(D3DRENDERSTATETYPE state) {
+    static constexpr std::uint32_t RowBit(D3DRENDERSTATETYPE state) {
         const std::size_t row = d3d9::RenderStateIndex(state);
         return row < d3d9::kRenderStateCount ? 1u << row : 0;
     }
@@ -66,15 +49,29 @@ public:
         return type < kSamplerStates ? 1u << type : 0;
     }
     static constexpr std::size_t kStages = d3d9::SamplerStateValues::kStages;
-    // Saves the state and then sets it.
-    void SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
-    void SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value);
-    // Writes every kept value back and forgets them.
-    void Restore();
-    // Forgets the kept values without writing them back.
-    void Clear();
+    // Keeps the states of rows, which hold every state of settings, and then sets those: what
+    // the font does around every text. Settings are {state, value} pairs.
+    template <class Settings>
+    void SetRenderStates(std::uint32_t rows, const Settings& settings) {
+        SaveRenderRows(rows);
+        states_.SetRenderStates(settings);
+    }
+    // Writes every kept value back and forgets them. Render states only, all as they were, as
+    // after most techniques: seen inline.
+    void Restore() {
+        if (samplerStages_ == 0 && (renderRows_ == 0 || states_.RenderStatesAre(renderValues_))) {
+            renderRows_ = 0;
+            return;
+        }
+        RestoreChanged();
+    }
 
 private:
+    void RestoreChanged();
+    // The states not kept yet, read through the device's getters.
+    void SaveRenderRowsOneByOne(std::uint32_t rows);
+    void SaveSamplerStatesOneByOne(DWORD stage, std::uint32_t types);
+
     static constexpr std::size_t kSamplerStates = d3d9::SamplerStateValues::kStates;
     static_assert(d3d9::kRenderStateCount <= 32 && kSamplerStates <= 32);
 

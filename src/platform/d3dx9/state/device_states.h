@@ -2,10 +2,14 @@
 // and text: inline on a device of this layer, through the interface on any other.
 #pragma once
 
+#include "state_value_set.h"
+
 #include <d3d9.h>
 #include <d3d9_state_values.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace vellmora::d3dx {
 
@@ -19,6 +23,22 @@ public:
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
     {
         return render_ != nullptr ? render_->Set(state, value) : device_->SetRenderState(state, value);
+    }
+    // Sets render states to the values of settings, {state, value} pairs, in turn; a value the
+    // device holds already is accepted as it is, as SetRenderState would.
+    template <class Settings>
+    void SetRenderStates(const Settings& settings)
+    {
+        if (render_ == nullptr) {
+            for (const auto& s : settings) device_->SetRenderState(s.state, s.value);
+            return;
+        }
+        d3d9::RenderStateValues& render = *render_;
+        const std::array<DWORD, d3d9::kRenderStateCount>& current = render.Values();
+        for (const auto& s : settings) {
+            const std::size_t row = d3d9::RenderStateIndex(s.state);
+            if (row >= d3d9::kRenderStateCount || current[row] != s.value) render.Set(s.state, s.value);
+        }
     }
     // Reads the state of this row of the render-state table; false if the device refused it.
     bool ReadRenderState(std::size_t row, DWORD* value)
@@ -48,42 +68,87 @@ public:
     // for another device.
     bool RenderStatesAre(const std::array<DWORD, d3d9::kRenderStateCount>& values) const
     {
-        return render_ != nullptr && render_->Values() == values;
+        return render_ != nullptr && SameValues(render_->Values(), values);
     }
     bool SamplerStatesAre(DWORD stage, const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values) const
     {
         return samplers_ != nullptr && stage < d3d9::SamplerStateValues::kStages &&
-               samplers_->StageValues(stage) == values;
+               SameValues(samplers_->StageValues(stage), values);
     }
-    // Puts back a value GetRenderState gave for the state of this row of the render-state table.
-    void RestoreRenderState(std::size_t row, DWORD value)
+    // Whether the device holds every value of the set already; false for another device.
+    bool RenderStatesHold(const StateValueSet<d3d9::kRenderStateCount>& set) const
     {
-        if (render_ != nullptr) {
-            render_->Restore(row, value);
-        } else {
-            device_->SetRenderState(d3d9::kRenderStates[row].state, value);
+        return render_ != nullptr && set.HeldIn(render_->Values());
+    }
+    bool SamplerStatesHold(DWORD stage, const StateValueSet<d3d9::SamplerStateValues::kStates>& set) const
+    {
+        return samplers_ != nullptr && stage < d3d9::SamplerStateValues::kStages &&
+               set.HeldIn(samplers_->StageValues(stage));
+    }
+    // Puts back values GetRenderState gave, for the rows of the render-state table in the bits
+    // of rows.
+    void RestoreRenderStates(std::uint32_t rows, const std::array<DWORD, d3d9::kRenderStateCount>& values)
+    {
+        if (render_ == nullptr) {
+            RestoreRenderStatesThroughDevice(rows, values);
+            return;
+        }
+        d3d9::RenderStateValues& render = *render_;
+        for (; rows != 0; rows &= rows - 1) {
+            const auto row = static_cast<std::size_t>(std::countr_zero(rows));
+            render.Restore(row, values[row]);
         }
     }
-    HRESULT SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value)
+    // Sets a stage's states to the values of settings, {state, value} pairs, in turn.
+    template <class Settings>
+    void SetSamplerStates(DWORD stage, const Settings& settings)
     {
-        return samplers_ != nullptr ? samplers_->Set(stage, state, value) : device_->SetSamplerState(stage, state, value);
+        if (samplers_ == nullptr || stage >= d3d9::SamplerStateValues::kStages) {
+            for (const auto& s : settings) {
+                if (samplers_ != nullptr) {
+                    samplers_->Set(stage, s.state, s.value);
+                } else {
+                    device_->SetSamplerState(stage, s.state, s.value);
+                }
+            }
+            return;
+        }
+        // A value the stage holds already is accepted as it is, as Set would; the stage is
+        // looked up once.
+        d3d9::SamplerStateValues& samplers = *samplers_;
+        const std::array<DWORD, d3d9::SamplerStateValues::kStates>& current = samplers.StageValues(stage);
+        for (const auto& s : settings) {
+            const auto type = static_cast<std::size_t>(s.state);
+            const bool known = type >= D3DSAMP_ADDRESSU && type < d3d9::SamplerStateValues::kStates;
+            if (!known || current[type] != s.value) samplers.Set(stage, s.state, s.value);
+        }
     }
     HRESULT GetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD* value)
     {
         return samplers_ != nullptr ? samplers_->Get(stage, state, value) : device_->GetSamplerState(stage, state, value);
     }
-
-    // Puts back a value GetSamplerState gave.
-    void RestoreSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value)
+    // Puts back values GetSamplerState gave, for the types of a stage in the bits of types.
+    void RestoreSamplerStates(DWORD stage, std::uint32_t types,
+                              const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values)
     {
-        if (samplers_ != nullptr) {
-            samplers_->Restore(stage, state, value);
-        } else {
-            device_->SetSamplerState(stage, state, value);
+        if (samplers_ == nullptr) {
+            RestoreSamplerStatesThroughDevice(stage, types, values);
+            return;
+        }
+        d3d9::SamplerStateValues& samplers = *samplers_;
+        for (; types != 0; types &= types - 1) {
+            const auto type = static_cast<std::size_t>(std::countr_zero(types));
+            samplers.Restore(stage, static_cast<D3DSAMPLERSTATETYPE>(type), values[type]);
         }
     }
 
 private:
+    // The restores for another device, through its interface (out of line, so that restoring on
+    // a device of this layer calls nothing).
+    void RestoreRenderStatesThroughDevice(std::uint32_t rows, const std::array<DWORD, d3d9::kRenderStateCount>& values);
+    void RestoreSamplerStatesThroughDevice(DWORD stage, std::uint32_t types,
+                                           const std::array<DWORD, d3d9::SamplerStateValues::kStates>& values);
+
     IDirect3DDevice9* device_;
     d3d9::RenderStateValues* render_;     // null for a device of another platform
     d3d9::SamplerStateValues* samplers_;  // likewise
