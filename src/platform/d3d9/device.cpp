@@ -139,6 +139,7 @@ void Device::ResetDeviceState()
     textures_.fill(nullptr);
     declaration_ = nullptr;
     streams_.fill(StreamSource{});
+    VertexInputChanged();
     indices_ = nullptr;
     inScene_ = false;
     InvalidateGLStateCache();
