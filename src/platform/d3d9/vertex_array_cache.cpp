@@ -48,37 +48,61 @@ bool VertexArrayCache::Bind(const VertexDeclaration& declaration, const std::arr
         foldable = foldable && (shift < 0 || shift == vertices);
         shift = vertices;
     }
-    Key key{declaration.serial(), mask, {}};
-    for (std::uint32_t m = mask; m != 0; m &= m - 1) {
+    firstVertex = foldable ? shift : 0;
+    BuildLookupKey(declaration, streams, foldable);
+    for (const Recent& r : recent_) {
+        if (r.key != nullptr && *r.key == lookup_) {
+            gl.BindVertexArray(r.name);
+            return true;
+        }
+    }
+    FindOrMake(declaration, streams, gl);
+    return true;
+}
+
+void VertexArrayCache::BuildLookupKey(const VertexDeclaration& declaration,
+                                      const std::array<StreamSource, kMaxStreams>& streams, bool foldable)
+{
+    for (std::uint32_t m = lookup_.mask; m != 0; m &= m - 1) {
+        lookup_.streams[static_cast<std::size_t>(std::countr_zero(m))] = StreamKey{};
+    }
+    lookup_.declaration = declaration.serial();
+    lookup_.mask = declaration.streamMask();
+    for (std::uint32_t m = lookup_.mask; m != 0; m &= m - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(m));
         const StreamSource& s = streams[index];
         const UINT offset = foldable ? s.offset % s.stride : s.offset;
-        key.streams[index] = StreamKey{s.buffer->serial(), offset, s.stride};
+        lookup_.streams[index] = StreamKey{s.buffer->serial(), offset, s.stride};
     }
-    firstVertex = foldable ? shift : 0;
+}
 
-    auto found = arrays_.find(key);
+void VertexArrayCache::FindOrMake(const VertexDeclaration& declaration,
+                                    const std::array<StreamSource, kMaxStreams>& streams, GlStateCache& gl)
+{
+    auto found = arrays_.find(lookup_);
     if (found != arrays_.end()) {
         gl.BindVertexArray(found->second.name());
-        return true;
+    } else {
+        GlObject array(GlKind::VertexArray);
+        gl.BindVertexArray(array.name());
+        for (const VertexAttribute& a : declaration.attributes()) {
+            const StreamKey& s = lookup_.streams[a.stream];
+            glBindBuffer(GL_ARRAY_BUFFER, streams[a.stream].buffer->storage().name());
+            glVertexAttribPointer(a.location, a.format.size, a.format.type, a.format.normalized,
+                                  static_cast<GLsizei>(s.stride),
+                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.offset + a.offset)));
+            glEnableVertexAttribArray(a.location);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        found = arrays_.emplace(lookup_, std::move(array)).first;
     }
-    GlObject array(GlKind::VertexArray);
-    gl.BindVertexArray(array.name());
-    for (const VertexAttribute& a : declaration.attributes()) {
-        const StreamKey& s = key.streams[a.stream];
-        glBindBuffer(GL_ARRAY_BUFFER, streams[a.stream].buffer->storage().name());
-        glVertexAttribPointer(a.location, a.format.size, a.format.type, a.format.normalized,
-                              static_cast<GLsizei>(s.stride),
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.offset + a.offset)));
-        glEnableVertexAttribArray(a.location);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    arrays_.emplace(key, std::move(array));
-    return true;
+    recent_[nextRecent_] = Recent{&found->first, found->second.name()};
+    nextRecent_ = (nextRecent_ + 1) % recent_.size();
 }
 
 void VertexArrayCache::Forget(std::uint64_t serial)
 {
+    recent_.fill(Recent{});
     std::erase_if(arrays_, [serial](const auto& entry) {
         if (entry.first.declaration == serial) {
             return true;

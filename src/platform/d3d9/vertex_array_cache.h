@@ -53,7 +53,23 @@ private:
         std::size_t operator()(const Key& key) const;
     };
 
+    // The key of the binding asked for, built in place: the streams outside its mask stay zero.
+    void BuildLookupKey(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+                        bool foldable);
+    // Binds the vertex array for lookup_, found in the map or made, and keeps it as recent.
+    void FindOrMake(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+                      GlStateCache& gl);
+
     std::unordered_map<Key, GlObject, KeyHash> arrays_;
+    Key lookup_{};
+    // The vertex arrays bound last, tried before the map: a frame goes round the same few.
+    // They point into arrays_, whose entries stay in place until erased.
+    struct Recent {
+        const Key* key = nullptr;
+        GLuint name = 0;
+    };
+    std::array<Recent, 4> recent_{};
+    std::size_t nextRecent_ = 0;
 };
 
 }  // namespace vellmora::d3d9
