@@ -290,7 +290,6 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
         backBuffer_->Resolve(gl_);
     }
     ++statistics_.presents;
-    renderStates_.MarkAllDirty();
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present");
     return D3D_OK;
@@ -310,7 +309,6 @@ void Device::RepaintPresentedFrame()
     }
     backBuffer_->BlitToWindow(gl_, width, height);
     context_->Swap();
-    renderStates_.MarkAllDirty();
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present (repaint)");
 }
@@ -339,7 +337,6 @@ HRESULT Device::ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height)
         }
         width = backBuffer_->width();
         height = backBuffer_->height();
-        renderStates_.MarkAllDirty();
         BindBackBuffer();
         VELLMORA_GL_CHECK("ReadBackBuffer");
         return D3D_OK;

@@ -207,8 +207,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         }
     }
     ++statistics_.clears;
-    // The masks and scissor set here are not the device's render states; restore them.
-    renderStates_.MarkAllDirty();
+    // The masks and the scissor test set here go back to the render states' at the next draw,
+    // as the cache noted them changed; the scissor box is put back here.
     gl_.Scissor(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     VELLMORA_GL_CHECK("IDirect3DDevice9::Clear");
     return D3D_OK;

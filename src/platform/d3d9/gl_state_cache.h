@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 
@@ -22,6 +23,23 @@ enum class GlCapability { DepthTest, Blend, CullFace, ScissorTest };
 constexpr GLenum kGlCapabilityNames[] = {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST};
 constexpr std::size_t kGlCapabilityCount = std::size(kGlCapabilityNames);
 
+// The GL states that carry the device's render states, one bit each. The cache notes which of
+// them its calls change, so that after a clear, a present or a readback, which set some of them
+// for their own work, the render states put back only those.
+enum class GlRenderState : unsigned {
+    DepthTest,  // the first four in GlCapability order
+    Blend,
+    CullFace,
+    ScissorTest,
+    DepthFunc,
+    DepthMask,
+    BlendFunc,
+    BlendEquation,
+    CullFaceMode,
+    PolygonMode,
+    ColorMask,
+};
+
 class GlStateCache {
 public:
     explicit GlStateCache(FrameStatistics& statistics) : statistics_(statistics) {}
@@ -32,52 +50,69 @@ public:
         ++statistics_.stateCacheInvalidations;
     }
 
+    // Bit s (a GlRenderState) for each of those states changed since the last call.
+    std::uint32_t TakeChangedRenderStates()
+    {
+        const std::uint32_t changed = changedRenderStates_;
+        changedRenderStates_ = 0;
+        return changed;
+    }
+    bool RenderStatesChanged() const { return changedRenderStates_ != 0; }
+
     void Enable(GlCapability capability, bool on)
     {
         if (Changed(known_.enabled[static_cast<std::size_t>(capability)], on)) {
             const GLenum name = kGlCapabilityNames[static_cast<std::size_t>(capability)];
             on ? glEnable(name) : glDisable(name);
+            changedRenderStates_ |= 1u << static_cast<unsigned>(capability);
         }
     }
     void DepthFunc(GLenum func)
     {
         if (Changed(known_.depthFunc, func)) {
             glDepthFunc(func);
+            Note(GlRenderState::DepthFunc);
         }
     }
     void DepthMask(bool on)
     {
         if (Changed(known_.depthMask, on)) {
             glDepthMask(on ? GL_TRUE : GL_FALSE);
+            Note(GlRenderState::DepthMask);
         }
     }
     void BlendFunc(GLenum source, GLenum destination)
     {
         if (Changed(known_.blendFunc, std::array<GLenum, 2>{source, destination})) {
             glBlendFunc(source, destination);
+            Note(GlRenderState::BlendFunc);
         }
     }
     void BlendEquation(GLenum equation)
     {
         if (Changed(known_.blendEquation, equation)) {
             glBlendEquation(equation);
+            Note(GlRenderState::BlendEquation);
         }
     }
     void CullFace(GLenum face)
     {
         if (Changed(known_.cullFace, face)) {
             glCullFace(face);
+            Note(GlRenderState::CullFaceMode);
         }
     }
     void PolygonMode(GLenum mode)
     {
         if (Changed(known_.polygonMode, mode)) {
             glPolygonMode(GL_FRONT_AND_BACK, mode);
+            Note(GlRenderState::PolygonMode);
         }
     }
     void ColorMask(unsigned rgbaBits)  // bit 0 red .. bit 3 alpha
     {
         if (Changed(known_.colorMask, rgbaBits)) {
+            Note(GlRenderState::ColorMask);
             glColorMask((rgbaBits & 1u) ? GL_TRUE : GL_FALSE, (rgbaBits & 2u) ? GL_TRUE : GL_FALSE,
                         (rgbaBits & 4u) ? GL_TRUE : GL_FALSE, (rgbaBits & 8u) ? GL_TRUE : GL_FALSE);
         }
@@ -184,6 +219,7 @@ private:
         ++statistics_.glStateCallsIssued;
         return true;
     }
+    void Note(GlRenderState state) { changedRenderStates_ |= 1u << static_cast<unsigned>(state); }
     void ActiveTexture(unsigned unit)
     {
         if (Changed(known_.activeTexture, unit)) {
@@ -218,6 +254,7 @@ private:
         std::array<std::optional<GLuint>, kMaxTextureStages> samplers;
     };
     Known known_;
+    std::uint32_t changedRenderStates_ = 0;
 };
 
 }  // namespace vellmora::d3d9

@@ -19,10 +19,11 @@ public:
     // automatic depth-stencil buffer.
     void ResetToDefaults(bool depthBuffer);
     void MarkAllDirty() { dirty_ = kAllGroups; }
-    // Applies what changed since the last flush; before every draw, so the check is inline.
+    // Applies what changed since the last flush, in the states or in the GL that carries them;
+    // before every draw, so the check is inline.
     void Flush(GlStateCache& gl, FrameStatistics& statistics)
     {
-        if (dirty_ != 0) {
+        if (dirty_ != 0 || gl.RenderStatesChanged()) {
             FlushDirty(gl, statistics);
         }
     }
