@@ -87,11 +87,6 @@ Device::~Device()
     VELLMORA_GL_CHECK("IDirect3DDevice9::Release");
 }
 
-bool Device::MakeCurrent()
-{
-    return context_->MakeCurrent();
-}
-
 const GlCapabilities& Device::capabilities() const
 {
     return direct3d_->capabilities();

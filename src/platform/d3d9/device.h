@@ -66,7 +66,7 @@ public:
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
 
     // For the layer's own objects and the interop functions.
-    bool MakeCurrent();
+    bool MakeCurrent() { return context_->MakeCurrent(); }
     const GlCapabilities& capabilities() const;
     std::uint64_t NextSerial() { return ++lastSerial_; }
     // Binds a texture on unit 0 for creation or upload; stage 0 is re-bound before the next draw.

@@ -77,7 +77,7 @@ HRESULT RenderStateValues::RefuseGet(D3DRENDERSTATETYPE state)
 
 // Every group has a case and the switch has no default, so a group added to the table without
 // its GL does not compile.
-void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) const
+inline void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) const
 {
     switch (group) {
     case RenderStateGroup::Depth: {

@@ -30,7 +30,8 @@ public:
 
 private:
     void FlushDirty(GlStateCache& gl, FrameStatistics& statistics);
-    void FlushGroup(RenderStateGroup group, GlStateCache& gl) const;
+    // Inlined into FlushDirty's loop, its one caller.
+    [[gnu::always_inline]] void FlushGroup(RenderStateGroup group, GlStateCache& gl) const;
     DWORD Value(D3DRENDERSTATETYPE state) const { return values_[RenderStateIndex(state)]; }
 };
 

@@ -53,20 +53,21 @@ private:
         std::size_t operator()(const Key& key) const;
     };
 
-    // The key of the binding asked for, built in place: the streams outside its mask stay zero.
-    void BuildLookupKey(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
-                        bool foldable);
-    // Binds the vertex array for lookup_, found in the map or made, and keeps it as recent.
-    void FindOrMake(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
-                      GlStateCache& gl);
+    // Binds through the map: the key with offsets folded, the vertex array found or made.
+    bool BindThroughMap(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+                        GlStateCache& gl, INT& firstVertex);
 
     std::unordered_map<Key, GlObject, KeyHash> arrays_;
-    Key lookup_{};
-    // The vertex arrays bound last, tried before the map: a frame goes round the same few.
-    // They point into arrays_, whose entries stay in place until erased.
+    // The bindings made last, by what the draw gave (offsets not folded), tried before the
+    // map: a frame goes round the same few, and these need no key built or hashed. Serials are
+    // never reused, and a release clears them all besides, so a name here is always live.
     struct Recent {
-        const Key* key = nullptr;
+        std::uint64_t declaration = 0;  // no declaration has serial 0
+        std::uint32_t mask = 0;
+        std::array<StreamKey, kMaxStreams> streams;  // the ones in mask
+        INT firstVertex = 0;
         GLuint name = 0;
+        bool Reads(const std::array<StreamSource, kMaxStreams>& given) const;
     };
     std::array<Recent, 4> recent_{};
     std::size_t nextRecent_ = 0;
