@@ -486,6 +486,15 @@ TEST_F(EffectOnDevice, NamesPathsAndReusedNameBuffersFindTheirOwnParameters) {
         }
     }
 
+    // The same literals passed as they are: after the first lookup each is known by its
+    // address, and still checked against the members of the parent it comes with.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& m : members) {
+            const D3DXHANDLE expected = m.full != nullptr ? effect_->GetParameterByName(nullptr, m.full) : nullptr;
+            EXPECT_EQ(effect_->GetParameterByName(m.parent, m.member), expected) << m.member << " literal, round " << round;
+        }
+    }
+
     // Likewise one technique-name buffer; the technique expected is found by its description.
     const auto techniqueNamed = [&](const char* wanted) -> D3DXHANDLE {
         D3DXEFFECT_DESC effectDesc{};
@@ -537,6 +546,15 @@ TEST_F(EffectOnDevice, UnknownNamesGiveNullHandlesAndFailingCalls) {
     LPCSTR uiName = nullptr;
     ASSERT_EQ(effect_->GetString(effect_->GetAnnotationByName("probeMatrix", "UIName"), &uiName), D3D_OK);
     EXPECT_STREQ(uiName, "Probe matrix");
+    // A technique's annotation is a parameter like a parameter's.
+    const D3DXHANDLE purpose = effect_->GetAnnotationByName(effect_->GetTechniqueByName("Additive"), "Purpose");
+    ASSERT_NE(purpose, nullptr);
+    LPCSTR purposeText = nullptr;
+    ASSERT_EQ(effect_->GetString(purpose, &purposeText), D3D_OK);
+    EXPECT_STREQ(purposeText, "sum of two passes");
+    D3DXPARAMETER_DESC purposeDesc{};
+    ASSERT_EQ(effect_->GetParameterDesc(purpose, &purposeDesc), D3D_OK);
+    EXPECT_STREQ(purposeDesc.Name, "Purpose");
 }
 
 // SetValue as D3DX has it: fewer bytes than the parameter holds fail and change nothing, more
@@ -706,6 +724,43 @@ TEST_F(EffectOnDevice, EffectKeepsWorkingAcrossDeviceReset) {
     const D3DXVECTOR4 second(0.25f, 0.5f, 0.0f, 1.0f);
     effect_->SetVector("secondColour", &second);
     ExpectColour(Draw("Additive"), {0.75f, 0.5f, 0.25f});
+}
+
+// Whole values of every size, set by name and by handle, read back as set; setting the same
+// values again leaves the parameter block as it was.
+TEST_F(EffectOnDevice, ValuesOfEverySizeReadBackAndUnchangedOnesAreNotUploaded) {
+    ASSERT_NE(Load("values.fx"), nullptr);
+    const struct {
+        const char* name;
+        UINT bytes;
+    } cases[] = {{"probeMatrix", 64},      {"probeVector", 16},      {"probeOffset", 8}, {"lights[1].pos", 12},
+                 {"lights[1].radius", 4}, {"material.shininess", 4}, {"secondColour", 16}};
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            float values[16] = {};
+            for (UINT k = 0; k < c.bytes / 4; ++k) values[k] = float(round * 100 + i * 16 + k) + 0.5f;
+            const D3DXHANDLE handle = effect_->GetParameterByName(nullptr, c.name);
+            ASSERT_NE(handle, nullptr) << c.name;
+            ASSERT_EQ(effect_->SetValue(round == 0 ? c.name : handle, values, c.bytes), D3D_OK) << c.name;
+            float read[16] = {};
+            ASSERT_EQ(effect_->GetValue(handle, read, c.bytes), D3D_OK) << c.name;
+            EXPECT_EQ(std::memcmp(read, values, c.bytes), 0) << c.name << " round " << round;
+        }
+    }
+    Draw("Additive");
+    vellmora::d3d9::ResetFrameStatistics(device_);
+    for (const auto& c : cases) {
+        float same[16] = {};
+        ASSERT_EQ(effect_->GetValue(c.name, same, c.bytes), D3D_OK) << c.name;
+        ASSERT_EQ(effect_->SetValue(c.name, same, c.bytes), D3D_OK) << c.name;
+    }
+    Draw("Additive");
+    EXPECT_EQ(vellmora::d3d9::GetFrameStatistics(device_).parameterBlockUploads, 0u);
+    const D3DXVECTOR4 changed(0.75f, 0.5f, 0.25f, 1.0f);
+    ASSERT_EQ(effect_->SetValue("secondColour", &changed, sizeof(changed)), D3D_OK);
+    Draw("Additive");
+    EXPECT_EQ(vellmora::d3d9::GetFrameStatistics(device_).parameterBlockUploads, 1u) << "a changed colour is sent";
 }
 
 TEST_F(EffectOnDevice, UnchangedParametersAreNotUploadedAgain) {

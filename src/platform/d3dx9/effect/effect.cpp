@@ -19,8 +19,8 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     : device_(device),
       states_(device),
       statistics_(vellmora::d3d9::FrameStatisticsOf(device)),
-      table_(compiled.source, compiled.block), nodeCount_(table_.Nodes().size()),
-      nodeHandles_(std::make_unique<char[]>(nodeCount_)), textures_(nodeCount_, nullptr),
+      table_(compiled.source, compiled.block),
+      nodeCount_(0),
       saved_(device) {
     device_->AddRef();
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
@@ -36,6 +36,10 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         }
         techniques_.push_back(std::move(technique));
     }
+    // Every node has its handle, the annotations of techniques and passes too.
+    nodeCount_ = table_.Nodes().size();
+    nodeHandles_ = std::make_unique<char[]>(nodeCount_);
+    textures_.assign(nodeCount_, nullptr);
     for (int node : table_.TopLevel()) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
@@ -72,10 +76,6 @@ int Effect::NewNodeByName(D3DXHANDLE handle) const {
         if (Within(t.passes, handle)) return -1;
     }
     return table_.FindText(handle);
-}
-
-D3DXHANDLE Effect::Handle(int node) const {
-    return node < 0 ? nullptr : nodeHandles_.get() + node;
 }
 
 Effect::Technique* Effect::FindTechnique(D3DXHANDLE handle) {
@@ -122,6 +122,17 @@ D3DXHANDLE Effect::GetParameter(D3DXHANDLE parent, UINT index) {
 }
 
 D3DXHANDLE Effect::GetParameterByName(D3DXHANDLE parent, LPCSTR name) {
+    if (name != nullptr) {
+        const int parentNode = parent != nullptr ? QuickNode(parent) : -1;
+        const int found = parent == nullptr  ? table_.RecentFixed(name)
+                          : parentNode >= 0 ? table_.RecentFixedMember(parentNode, name)
+                                            : -1;
+        if (found >= 0) return Handle(found);
+    }
+    return FindParameterByName(parent, name);
+}
+
+D3DXHANDLE Effect::FindParameterByName(D3DXHANDLE parent, LPCSTR name) {
     if (name == nullptr) return nullptr;
     if (parent == nullptr) return Handle(table_.FindText(name));
     const int node = Node(parent);
@@ -150,10 +161,13 @@ D3DXHANDLE Effect::GetParameterBySemantic(D3DXHANDLE parent, LPCSTR semantic) {
 }
 
 D3DXHANDLE Effect::GetParameterElement(D3DXHANDLE parameter, UINT index) {
+    const int node = QuickNode(parameter);
+    return node >= 0 ? ElementOf(node, index) : FindParameterElement(parameter, index);
+}
+
+D3DXHANDLE Effect::FindParameterElement(D3DXHANDLE parameter, UINT index) {
     const int node = Node(parameter);
-    if (node < 0) return nullptr;
-    const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
-    return n.elements > 0 && index < n.children.size() ? Handle(n.children[index]) : nullptr;
+    return node >= 0 ? ElementOf(node, index) : nullptr;
 }
 
 D3DXHANDLE Effect::GetTechnique(UINT index) {

@@ -112,14 +112,23 @@ private:
     // The node of a handle: one of the bytes of nodeHandles_ (every parameter call, so inline)
     // or a name.
     int Node(D3DXHANDLE handle) const {
-        const std::uintptr_t index =
-            reinterpret_cast<std::uintptr_t>(handle) - reinterpret_cast<std::uintptr_t>(nodeHandles_.get());
+        const std::uintptr_t index = HandleIndex(handle);
         return index < nodeCount_ ? static_cast<int>(index) : NodeByName(handle);
     }
     // A text recognised before (inline: most calls of a frame name their parameter) or a new one.
     int NodeByName(D3DXHANDLE handle) const {
         const int known = handle != nullptr ? table_.Recent(handle) : -1;
         return known >= 0 ? known : NewNodeByName(handle);
+    }
+    // The node of a handle or of a fixed name recognised before, else -1: what a frame passes,
+    // found without a call, so that the setters' fast paths need no stack frame. Every other
+    // case takes the setter's general path, which finds the node by Node.
+    int QuickNode(D3DXHANDLE handle) const {
+        const std::uintptr_t index = HandleIndex(handle);
+        return index < nodeCount_ ? static_cast<int>(index) : table_.RecentFixed(handle);
+    }
+    std::uintptr_t HandleIndex(D3DXHANDLE handle) const {
+        return reinterpret_cast<std::uintptr_t>(handle) - reinterpret_cast<std::uintptr_t>(nodeHandles_.get());
     }
     // Not a text recognised before. A technique or pass handle is no name; those never move.
     int NewNodeByName(D3DXHANDLE handle) const;
@@ -130,7 +139,19 @@ private:
     }
     Technique* FindTechnique(D3DXHANDLE handle);
     Pass* FindPass(D3DXHANDLE handle);
-    D3DXHANDLE Handle(int node) const;
+    D3DXHANDLE Handle(int node) const { return node < 0 ? nullptr : nodeHandles_.get() + node; }
+    // The general paths of the calls with a fast path: every case that path does not take.
+    // Never inline, or their calls would make the fast paths set up a frame.
+    [[gnu::noinline]] D3DXHANDLE FindParameterByName(D3DXHANDLE parent, LPCSTR name);
+    [[gnu::noinline]] D3DXHANDLE FindParameterElement(D3DXHANDLE parameter, UINT index);
+    [[gnu::noinline]] HRESULT SetAnyValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes);
+    [[gnu::noinline]] HRESULT SetAnyFloat(D3DXHANDLE parameter, FLOAT f);
+    [[gnu::noinline]] HRESULT SetAnyMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix);
+    // The element of an array node, or null.
+    D3DXHANDLE ElementOf(int node, UINT index) const {
+        const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+        return n.elements > 0 ? Handle(table_.ChildAt(node, index)) : nullptr;
+    }
     const std::vector<int>* AnnotationsOf(D3DXHANDLE object);
     void SaveStates(const Technique& technique, DWORD flags);
     void ApplySamplers();

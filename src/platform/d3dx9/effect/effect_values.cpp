@@ -7,7 +7,27 @@
 
 namespace vellmora::d3dx::effect {
 
+// The fast paths: a whole value of the common layouts by a handle or a fixed name, stored by
+// inline code; anything else, errors included, goes the general way.
 HRESULT Effect::SetValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes) {
+    const int node = QuickNode(parameter);
+    if (node >= 0 && data != nullptr && table_.WriteWhole(node, data, bytes)) return D3D_OK;
+    return SetAnyValue(parameter, data, bytes);
+}
+
+HRESULT Effect::SetFloat(D3DXHANDLE parameter, FLOAT f) {
+    const int node = QuickNode(parameter);
+    if (node >= 0 && table_.WriteFloatScalar(node, f)) return D3D_OK;
+    return SetAnyFloat(parameter, f);
+}
+
+HRESULT Effect::SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) {
+    const int node = QuickNode(parameter);
+    if (node >= 0 && matrix != nullptr && table_.WriteColumnMatrix4x4(node, matrix->m)) return D3D_OK;
+    return SetAnyMatrix(parameter, matrix);
+}
+
+HRESULT Effect::SetAnyValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes) {
     const int node = Node(parameter);
     if (node < 0 || data == nullptr) return Refuse("ID3DXEffect::SetValue", "not a parameter, or no data");
     const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
@@ -66,7 +86,7 @@ HRESULT Effect::GetInt(D3DXHANDLE parameter, INT* n) {
     return D3D_OK;
 }
 
-HRESULT Effect::SetFloat(D3DXHANDLE parameter, FLOAT f) {
+HRESULT Effect::SetAnyFloat(D3DXHANDLE parameter, FLOAT f) {
     const int node = Leaf(parameter);
     if (node < 0) return Refuse("ID3DXEffect::SetFloat", "not a scalar, vector or matrix parameter");
     const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
@@ -107,7 +127,7 @@ HRESULT Effect::GetVector(D3DXHANDLE parameter, D3DXVECTOR4* vector) {
     return D3D_OK;
 }
 
-HRESULT Effect::SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) {
+HRESULT Effect::SetAnyMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) {
     const int node = Leaf(parameter);
     if (node < 0 || matrix == nullptr)
         return Refuse("ID3DXEffect::SetMatrix", "not a scalar, vector or matrix parameter, or no matrix");

@@ -1,9 +1,12 @@
 #include "parameter_table.h"
 
+#include "fixed_text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -50,6 +53,10 @@ void ClassifyLayout(ParameterNode& n) {
     n.dense = span == 4u * n.rows * n.columns && span <= 64 &&
               (n.rows == 1 || n.columns == 1 || n.rowStride == 4 || n.columnStride == 4);
     n.contiguous = n.dense && (n.columns == 1 || n.columnStride == 4) && (n.rows == 1 || n.rowStride == 4 * n.columns);
+    n.inlineWhole = n.contiguous && ParameterTable::IsInlineSize(n.bytes);
+    n.floatScalar = n.base == BaseType::Float && n.rows == 1 && n.columns == 1;
+    n.columnMatrix4x4 = n.dense && n.base == BaseType::Float && n.rows == 4 && n.columns == 4 && n.rowStride == 4 &&
+                        (n.parameterClass == D3DXPC_MATRIX_ROWS || n.parameterClass == D3DXPC_MATRIX_COLUMNS);
 }
 
 D3DXPARAMETER_TYPE ValueType(BaseType base) {
@@ -137,7 +144,18 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
         if (source.parameters[i].samplerTexture.empty()) continue;
         nodes_[static_cast<std::size_t>(topLevel_[i])].texture = Find(source.parameters[i].samplerTexture);
     }
+    NumberNames();
     MarkBlockDirty();
+}
+
+void ParameterTable::NumberNames() {
+    std::unordered_map<std::string_view, int> first;
+    memberKeys_.reserve(nodes_.size());
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        ParameterNode& n = nodes_[i];
+        n.nameId = first.try_emplace(n.name, static_cast<int>(i)).first->second;
+        memberKeys_.push_back(MemberKey(n.parent, n.nameId));
+    }
 }
 
 std::vector<int> ParameterTable::BuildAnnotations(const std::vector<Annotation>& annotations) {
@@ -213,6 +231,7 @@ int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& l
     } else {
         bytes = 4 * type.rows * type.columns;
     }
+    for (int child : children) nodes_[static_cast<std::size_t>(child)].parent = index;
     ParameterNode& self = nodes_[static_cast<std::size_t>(index)];
     self.children = std::move(children);
     self.bytes = bytes;
@@ -267,7 +286,7 @@ int ParameterTable::Find(std::string_view fullName) const {
 int ParameterTable::FindText(const char* fullName) const {
     if (const int known = Recent(fullName); known >= 0) return known;
     const int node = Find(fullName);
-    if (node >= 0) recent_[RecentSlot(fullName, false)] = {fullName, false, node};
+    if (node >= 0) recentNames_[RecentSlot(fullName)] = {fullName, node, -1, IsFixedText(fullName)};
     return node;
 }
 
@@ -297,7 +316,8 @@ int ParameterTable::FindNewMemberText(int parent, const char* name) const {
     // Only a member found by its own name: a path's text is not the name of the node it leads to.
     const auto position = std::find(children.begin(), children.end(), node);
     if (node >= 0 && position != children.end() && nodes_[static_cast<std::size_t>(node)].name == name) {
-        recent_[RecentSlot(name, true)] = {name, true, static_cast<int>(position - children.begin())};
+        recentMembers_[RecentSlot(name)] = {name, node - parent, nodes_[static_cast<std::size_t>(node)].nameId,
+                                            IsFixedText(name)};
     }
     return node;
 }
@@ -356,6 +376,13 @@ void ParameterTable::Read(int node, void* data, std::size_t bytes) const {
         std::memcpy(target + at, shadow_.data() + n.offset + r * n.rowStride + c * n.columnStride, 4);
         at += 4;
     });
+}
+
+void ParameterTable::StoreOtherSize(std::size_t offset, const void* data, std::size_t bytes) {
+    std::byte* target = shadow_.data() + offset;
+    if (std::memcmp(target, data, bytes) == 0) return;
+    std::memcpy(target, data, bytes);
+    if (offset < blockSize_) blockDirty_ = true;
 }
 
 void ParameterTable::StoreConverted(std::size_t offset, BaseType base, float value) {
