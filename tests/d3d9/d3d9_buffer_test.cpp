@@ -237,6 +237,44 @@ TEST_F(D3d9Draw, RepeatedFramesMakeNoNewVertexArrays)
     EXPECT_EQ(device->vertexArrayCount(), afterFirst - 1);
 }
 
+TEST_F(D3d9Draw, ABufferAndADeclarationMadeAfterReleasedOnesAreWhatTheNextDrawsRead)
+{
+    // The vertex arrays bound last, and the vertex range a draw may read, are kept across draws:
+    // they must follow a buffer or declaration released and another made in its place.
+    ASSERT_EQ(h.device->SetStreamSource(0, buffer.get(), 0, sizeof(TestVertex)), D3D_OK);
+    ASSERT_EQ(h.device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
+    ASSERT_EQ(h.device->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+    buffer.reset();
+    // Only the bottom-right quad now, in another colour: four vertices where there were sixteen.
+    std::vector<TestVertex> quad(vertices.begin() + 12, vertices.end());
+    for (TestVertex& v : quad) {
+        v.color = 0xFF00FFFFu;
+    }
+    buffer = MakeVertexBuffer(h.device.get(), quad);
+    ASSERT_EQ(h.device->SetStreamSource(0, buffer.get(), 0, sizeof(TestVertex)), D3D_OK);
+    EXPECT_EQ(h.device->DrawPrimitive(D3DPT_TRIANGLEFAN, 4, 2), D3DERR_INVALIDCALL) << "beyond the new buffer";
+    ASSERT_EQ(h.device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
+
+    ASSERT_EQ(h.device->SetVertexDeclaration(nullptr), D3D_OK);
+    declaration.reset();
+    declaration = MakeTestDeclaration(h.device.get());
+    for (TestVertex& v : quad) {
+        v.color = 0xFFFF00FFu;
+        v.y += 1.0f;  // one quadrant up in clip space: the top-right quad
+    }
+    buffer = MakeVertexBuffer(h.device.get(), quad);
+    ASSERT_EQ(h.device->SetVertexDeclaration(declaration.get()), D3D_OK);
+    ASSERT_EQ(h.device->SetStreamSource(0, buffer.get(), 0, sizeof(TestVertex)), D3D_OK);
+    ASSERT_EQ(h.device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
+    ASSERT_EQ(h.device->EndScene(), D3D_OK);
+    const Picture p = Read(h.device.get());
+    EXPECT_EQ(p.at(16, 12), 0xFFFF0000u);
+    EXPECT_EQ(p.at(48, 36), 0xFF00FFFFu);
+    EXPECT_EQ(p.at(48, 12), 0xFFFF00FFu);
+    EXPECT_EQ(p.at(16, 36), 0xFF000000u);
+    ExpectNoGlError();
+}
+
 TEST_F(D3d9Draw, DynamicBufferDrawsWhatEachLockWroteAfterDiscardAndNoOverwrite)
 {
     // A dynamic buffer of two quads: each frame a discard fills the first, a no-overwrite lock

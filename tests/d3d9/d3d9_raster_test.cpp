@@ -148,5 +148,24 @@ TEST_F(D3d9Raster, BlendingAndColourWritesFollowRenderStates)
     EXPECT_EQ(p.at(48, 24), 0xFFFF2020u);  // only red written
 }
 
+TEST_F(D3d9Raster, MasksAClearSetForItselfAreTheRenderStatesAgainAtTheNextDraw)
+{
+    // A clear writes every channel and the depth buffer whatever the render states say; the
+    // draws after it write as the states say again.
+    ASSERT_EQ(h.device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED), D3D_OK);
+    ASSERT_EQ(h.device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE), D3D_OK);
+    Draw(Rect(0, 0, 64, 48, 0.5f, 0xFF202020u));
+    EXPECT_EQ(Read(h.device.get()).at(16, 24), 0xFF200000u);
+    ASSERT_EQ(h.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    Draw(Rect(0, 0, 32, 48, 0.5f, 0xFFFFFFFFu));
+    ASSERT_EQ(h.device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xFu), D3D_OK);
+    // No depth written by the nearer one, so the farther one drawn after it covers it.
+    Draw(Rect(32, 0, 64, 48, 0.2f, 0xFF00FF00u));
+    Draw(Rect(32, 0, 64, 48, 0.6f, 0xFF0000FFu));
+    const Picture p = Read(h.device.get());
+    EXPECT_EQ(p.at(16, 24), 0xFFFF0000u) << "only red written after the clear";
+    EXPECT_EQ(p.at(48, 24), 0xFF0000FFu) << "no depth written after the clear";
+}
+
 }  // namespace
 }  // namespace vellmora::d3d9::test

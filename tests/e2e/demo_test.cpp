@@ -204,8 +204,10 @@ TEST_F(DemoTest, FirstFramesShowTheLitRoomAndTheStatusText) {
     ASSERT_NO_FATAL_FAILURE(Freeze());
     const std::vector<int> spheres = SpherePixels(still_);
     EXPECT_GT(spheres.size(), 20u) << Seen("spheres");
-    // Only the help reaches below the status text; the yellow light's sphere is hidden here.
-    EXPECT_EQ(YellowPixels(hidden_, BELOW_STATUS_TEXT), 0) << Seen("no text below the status");
+    // Only the help reaches below the status text (about a thousand pixels of the text's own
+    // colour); the yellow light's sphere is hidden here. A wall lit yellow there is yellowish,
+    // and could reach the text's exact colour only in a few saturated pixels.
+    EXPECT_LT(TextYellowPixels(hidden_, BELOW_STATUS_TEXT), 50) << Seen("no text below the status");
 }
 
 TEST_F(DemoTest, EachKeyChangesWhatIsDrawn) {

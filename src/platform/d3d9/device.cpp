@@ -87,11 +87,6 @@ Device::~Device()
     VELLMORA_GL_CHECK("IDirect3DDevice9::Release");
 }
 
-bool Device::MakeCurrent()
-{
-    return context_->MakeCurrent();
-}
-
 const GlCapabilities& Device::capabilities() const
 {
     return direct3d_->capabilities();
@@ -139,6 +134,7 @@ void Device::ResetDeviceState()
     textures_.fill(nullptr);
     declaration_ = nullptr;
     streams_.fill(StreamSource{});
+    VertexInputChanged();
     indices_ = nullptr;
     inScene_ = false;
     InvalidateGLStateCache();
@@ -289,7 +285,6 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
         backBuffer_->Resolve(gl_);
     }
     ++statistics_.presents;
-    renderStates_.MarkAllDirty();
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present");
     return D3D_OK;
@@ -309,7 +304,6 @@ void Device::RepaintPresentedFrame()
     }
     backBuffer_->BlitToWindow(gl_, width, height);
     context_->Swap();
-    renderStates_.MarkAllDirty();
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present (repaint)");
 }
@@ -338,7 +332,6 @@ HRESULT Device::ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height)
         }
         width = backBuffer_->width();
         height = backBuffer_->height();
-        renderStates_.MarkAllDirty();
         BindBackBuffer();
         VELLMORA_GL_CHECK("ReadBackBuffer");
         return D3D_OK;

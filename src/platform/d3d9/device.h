@@ -66,7 +66,7 @@ public:
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
 
     // For the layer's own objects and the interop functions.
-    bool MakeCurrent();
+    bool MakeCurrent() { return context_->MakeCurrent(); }
     const GlCapabilities& capabilities() const;
     std::uint64_t NextSerial() { return ++lastSerial_; }
     // Binds a texture on unit 0 for creation or upload; stage 0 is re-bound before the next draw.
@@ -93,9 +93,31 @@ private:
     void ResetDeviceState();
     Cooperation UpdateCooperation();
     // Makes the back buffer the draw target with a full viewport and scissor box. Left bound
-    // after every operation, so that whoever draws with GL directly draws into it.
-    void BindBackBuffer();
+    // after every operation, so that whoever draws with GL directly draws into it. Inline:
+    // every draw asks, and nearly always finds it bound.
+    void BindBackBuffer()
+    {
+        gl_.BindDrawTarget(backBuffer_->framebuffer(), static_cast<GLsizei>(backBuffer_->width()),
+                           static_cast<GLsizei>(backBuffer_->height()));
+    }
     bool PrepareDraw(INT& firstVertex);
+    // After a change of declaration or streams: the vertex array and the vertex limit are
+    // found again at the next draw.
+    void VertexInputChanged()
+    {
+        vertexInputDirty_ = true;
+        vertexLimit_ = -1;
+    }
+    // Whether vertices [first, first + count) of every stream the declaration reads lie inside
+    // their buffers; count is at least one.
+    bool VerticesInside(std::int64_t first, std::int64_t count)
+    {
+        if (vertexLimit_ < 0) {
+            FindVertexLimit();
+        }
+        return first >= 0 && first + count <= vertexLimit_;
+    }
+    void FindVertexLimit();
     // Shows the last presented picture again, if the back buffer still holds it and the
     // window has the size it was shown at; nothing is drawn.
     void RepaintPresentedFrame();
@@ -125,6 +147,7 @@ private:
     std::array<StreamSource, kMaxStreams> streams_{};
     IndexBuffer* indices_ = nullptr;
     bool vertexInputDirty_ = true;
+    std::int64_t vertexLimit_ = -1;  // VertexLimit of declaration and streams; -1 until asked
     INT firstVertexShift_ = 0;
 
     Cooperation cooperation_ = Cooperation::Ready;

@@ -9,32 +9,35 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace vellmora::d3d9 {
 
 namespace {
 
-// Whether vertices [first, first + count) of every stream the declaration reads lie inside
-// their buffers.
-bool VerticesInside(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
-                    std::int64_t first, std::int64_t count)
+// One past the last vertex that every stream the declaration reads holds whole.
+std::int64_t VertexLimit(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams)
 {
-    if (first < 0) {
-        return false;
-    }
+    std::int64_t limit = std::numeric_limits<std::int64_t>::max();
     for (std::uint32_t m = declaration.streamMask(); m != 0; m &= m - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(m));
         const StreamSource& s = streams[index];
-        const std::int64_t end = static_cast<std::int64_t>(s.offset) + (first + count - 1) * s.stride +
-                                 declaration.extent(index);
-        if (s.buffer == nullptr || end > static_cast<std::int64_t>(s.buffer->storage().length())) {
-            return false;
+        if (s.buffer == nullptr) {
+            return 0;
         }
+        const std::int64_t room = static_cast<std::int64_t>(s.buffer->storage().length()) - s.offset -
+                                  declaration.extent(index);
+        limit = std::min(limit, room < 0 ? 0 : room / s.stride + 1);
     }
-    return true;
+    return limit;
 }
 
 }  // namespace
+
+void Device::FindVertexLimit()
+{
+    vertexLimit_ = VertexLimit(*declaration_, streams_);
+}
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
@@ -44,7 +47,7 @@ HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
     }
     if (declaration_ != ours) {
         declaration_ = ours;
-        vertexInputDirty_ = true;
+        VertexInputChanged();
     }
     return D3D_OK;
 }
@@ -58,7 +61,7 @@ HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* strea
     StreamSource& s = streams_[streamNumber];
     if (s.buffer != ours || s.offset != offsetInBytes || s.stride != stride) {
         s = StreamSource{ours, offsetInBytes, stride};
-        vertexInputDirty_ = true;
+        VertexInputChanged();
     }
     return D3D_OK;
 }
@@ -73,14 +76,9 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* indexData)
     return D3D_OK;
 }
 
-void Device::BindBackBuffer()
-{
-    const auto w = static_cast<GLsizei>(backBuffer_->width());
-    const auto h = static_cast<GLsizei>(backBuffer_->height());
-    gl_.BindDrawTarget(backBuffer_->framebuffer(), w, h);
-}
-
-bool Device::PrepareDraw(INT& firstVertex)
+// Inlined into both draws, which make no call before it: its own frame would cost more than
+// the second copy.
+[[gnu::always_inline]] inline bool Device::PrepareDraw(INT& firstVertex)
 {
     if (!MakeCurrent()) {
         return false;
@@ -106,7 +104,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, 
         GLenum mode = 0;
         UINT vertexCount = 0;
         if (!PrimitiveOf(primitiveType, primitiveCount, mode, vertexCount) || declaration_ == nullptr ||
-            !VerticesInside(*declaration_, streams_, startVertex, vertexCount)) {
+            !VerticesInside(startVertex, vertexCount)) {
             return Refuse("IDirect3DDevice9::DrawPrimitive",
                           "bad primitive, no declaration or vertices beyond the streams");
         }
@@ -132,8 +130,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVer
         UINT indexCount = 0;
         if (!PrimitiveOf(primitiveType, primitiveCount, mode, indexCount) || declaration_ == nullptr ||
             indices_ == nullptr || numVertices == 0 ||
-            !VerticesInside(*declaration_, streams_, static_cast<std::int64_t>(baseVertexIndex) + minVertexIndex,
-                            numVertices)) {
+            !VerticesInside(static_cast<std::int64_t>(baseVertexIndex) + minVertexIndex, numVertices)) {
             return Refuse("IDirect3DDevice9::DrawIndexedPrimitive",
                           "bad primitive, no declaration or indices, or vertices beyond the streams");
         }
@@ -210,8 +207,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         }
     }
     ++statistics_.clears;
-    // The masks and scissor set here are not the device's render states; restore them.
-    renderStates_.MarkAllDirty();
+    // The masks and the scissor test set here go back to the render states' at the next draw,
+    // as the cache noted them changed; the scissor box is put back here.
     gl_.Scissor(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     VELLMORA_GL_CHECK("IDirect3DDevice9::Clear");
     return D3D_OK;
@@ -225,7 +222,7 @@ void Device::Forget(const VertexDeclaration* declaration)
     MakeCurrent();
     gl_.ForgetVertexArray();
     vertexArrays_.Forget(declaration->serial());
-    vertexInputDirty_ = true;
+    VertexInputChanged();
 }
 
 void Device::Forget(const VertexBuffer* buffer)
@@ -237,7 +234,7 @@ void Device::Forget(const VertexBuffer* buffer)
     }
     gl_.ForgetVertexArray();
     vertexArrays_.Forget(buffer->serial());
-    vertexInputDirty_ = true;
+    VertexInputChanged();
 }
 
 void Device::Forget(const IndexBuffer* buffer)

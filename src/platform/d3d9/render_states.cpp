@@ -4,6 +4,7 @@
 #include "log.h"
 
 #include <bit>
+#include <iterator>
 
 namespace vellmora::d3d9 {
 
@@ -23,6 +24,19 @@ bool IsValid(RenderStateValue kind, DWORD value)
     }
     return false;
 }
+
+// The group whose flush sets each GL render state, by GlRenderState.
+constexpr RenderStateGroup kGroupOf[] = {
+    RenderStateGroup::Depth,    RenderStateGroup::BlendEnable, RenderStateGroup::Cull,
+    RenderStateGroup::Scissor,  RenderStateGroup::Depth,       RenderStateGroup::Depth,
+    RenderStateGroup::BlendFunc, RenderStateGroup::BlendOp,    RenderStateGroup::Cull,
+    RenderStateGroup::Fill,     RenderStateGroup::ColorWrite,
+};
+static_assert(std::size(kGroupOf) == static_cast<std::size_t>(GlRenderState::ColorMask) + 1);
+static_assert(static_cast<unsigned>(GlCapability::DepthTest) == static_cast<unsigned>(GlRenderState::DepthTest) &&
+              static_cast<unsigned>(GlCapability::Blend) == static_cast<unsigned>(GlRenderState::Blend) &&
+              static_cast<unsigned>(GlCapability::CullFace) == static_cast<unsigned>(GlRenderState::CullFace) &&
+              static_cast<unsigned>(GlCapability::ScissorTest) == static_cast<unsigned>(GlRenderState::ScissorTest));
 
 }  // namespace
 
@@ -63,7 +77,7 @@ HRESULT RenderStateValues::RefuseGet(D3DRENDERSTATETYPE state)
 
 // Every group has a case and the switch has no default, so a group added to the table without
 // its GL does not compile.
-void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) const
+inline void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) const
 {
     switch (group) {
     case RenderStateGroup::Depth: {
@@ -101,6 +115,10 @@ void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) const
 
 void RenderStates::FlushDirty(GlStateCache& gl, FrameStatistics& statistics)
 {
+    // GL states set through the cache by others (a clear, a present): their groups again.
+    for (std::uint32_t changed = gl.TakeChangedRenderStates(); changed != 0; changed &= changed - 1) {
+        dirty_ |= 1u << static_cast<unsigned>(kGroupOf[std::countr_zero(changed)]);
+    }
     // Bit by bit rather than std::popcount: without a popcnt instruction that is a library call.
     while (dirty_ != 0) {
         const auto group = static_cast<unsigned>(std::countr_zero(dirty_));
@@ -108,6 +126,7 @@ void RenderStates::FlushDirty(GlStateCache& gl, FrameStatistics& statistics)
         FlushGroup(static_cast<RenderStateGroup>(group), gl);
         ++statistics.renderStateGroupsFlushed;
     }
+    gl.TakeChangedRenderStates();  // the calls just made: GL now holds the states
 }
 
 }  // namespace vellmora::d3d9

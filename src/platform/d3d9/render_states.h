@@ -19,17 +19,19 @@ public:
     // automatic depth-stencil buffer.
     void ResetToDefaults(bool depthBuffer);
     void MarkAllDirty() { dirty_ = kAllGroups; }
-    // Applies what changed since the last flush; before every draw, so the check is inline.
+    // Applies what changed since the last flush, in the states or in the GL that carries them;
+    // before every draw, so the check is inline.
     void Flush(GlStateCache& gl, FrameStatistics& statistics)
     {
-        if (dirty_ != 0) {
+        if (dirty_ != 0 || gl.RenderStatesChanged()) {
             FlushDirty(gl, statistics);
         }
     }
 
 private:
     void FlushDirty(GlStateCache& gl, FrameStatistics& statistics);
-    void FlushGroup(RenderStateGroup group, GlStateCache& gl) const;
+    // Inlined into FlushDirty's loop, its one caller.
+    [[gnu::always_inline]] void FlushGroup(RenderStateGroup group, GlStateCache& gl) const;
     DWORD Value(D3DRENDERSTATETYPE state) const { return values_[RenderStateIndex(state)]; }
 };
 

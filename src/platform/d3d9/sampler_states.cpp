@@ -83,48 +83,64 @@ HRESULT SamplerStateValues::RefuseGet()
     return Refuse("IDirect3DDevice9::GetSamplerState", "no such stage or state, or no place for the value");
 }
 
-SamplerStates::Applied SamplerStates::Translate(const Values& v) const
-{
-    Applied a{};
-    a.wrap[0] = static_cast<GLint>(*AddressModeOf(v[D3DSAMP_ADDRESSU]));
-    a.wrap[1] = static_cast<GLint>(*AddressModeOf(v[D3DSAMP_ADDRESSV]));
-    a.wrap[2] = static_cast<GLint>(*AddressModeOf(v[D3DSAMP_ADDRESSW]));
-    const bool anisotropicFilter =
-        v[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || v[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
-    a.minFilter = MinFilterOf(v[D3DSAMP_MINFILTER], v[D3DSAMP_MIPFILTER]);
-    a.magFilter = v[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR;
-    ColorToFloats(v[D3DSAMP_BORDERCOLOR], a.border);
-    a.lodBias = std::bit_cast<float>(v[D3DSAMP_MIPMAPLODBIAS]);
-    a.minLod = static_cast<float>(v[D3DSAMP_MAXMIPLEVEL]);
-    a.anisotropy = anisotropicFilter ? std::clamp(static_cast<float>(v[D3DSAMP_MAXANISOTROPY]), 1.0f, maxAnisotropy_)
-                                     : 1.0f;
-    return a;
-}
-
-unsigned SamplerStates::Apply(unsigned stage, const Applied& t)
+unsigned SamplerStates::Apply(unsigned stage, const Values& v)
 {
     Applied& a = applied_[stage];
+    const Values& from = translatedFrom_[stage];
+    const bool everything = (translatedStages_ & (1u << stage)) == 0;
+    // A GL parameter is translated again only when a state it comes from changed.
+    const auto changed = [&](D3DSAMPLERSTATETYPE type) { return everything || v[type] != from[type]; };
     const GLuint s = samplers_[stage].name();
     unsigned calls = 0;
-    const auto parameter = [&](bool differs, auto&& call) {
-        if (differs) {
-            call();
+    const auto integer = [&](GLint& held, GLint value, GLenum name) {
+        if (held != value) {
+            glSamplerParameteri(s, name, value);
+            held = value;
             ++calls;
         }
     };
+    const auto real = [&](float& held, float value, GLenum name) {
+        if (held != value) {
+            glSamplerParameterf(s, name, value);
+            held = value;
+            ++calls;
+        }
+    };
+    static constexpr D3DSAMPLERSTATETYPE kAddress[3] = {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW};
     static constexpr GLenum kWrap[3] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
     for (int i = 0; i < 3; ++i) {
-        parameter(a.wrap[i] != t.wrap[i], [&] { glSamplerParameteri(s, kWrap[i], t.wrap[i]); });
+        if (changed(kAddress[i])) {
+            integer(a.wrap[i], static_cast<GLint>(*AddressModeOf(v[kAddress[i]])), kWrap[i]);
+        }
     }
-    parameter(a.minFilter != t.minFilter, [&] { glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, t.minFilter); });
-    parameter(a.magFilter != t.magFilter, [&] { glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, t.magFilter); });
-    parameter(std::memcmp(a.border, t.border, sizeof(t.border)) != 0,
-              [&] { glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, t.border); });
-    parameter(a.lodBias != t.lodBias, [&] { glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, t.lodBias); });
-    parameter(a.minLod != t.minLod, [&] { glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, t.minLod); });
-    parameter(anisotropic_ && a.anisotropy != t.anisotropy,
-              [&] { glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, t.anisotropy); });
-    a = t;
+    if (changed(D3DSAMP_MINFILTER) || changed(D3DSAMP_MIPFILTER)) {
+        integer(a.minFilter, MinFilterOf(v[D3DSAMP_MINFILTER], v[D3DSAMP_MIPFILTER]), GL_TEXTURE_MIN_FILTER);
+    }
+    if (changed(D3DSAMP_MAGFILTER)) {
+        integer(a.magFilter, v[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR, GL_TEXTURE_MAG_FILTER);
+    }
+    if (changed(D3DSAMP_BORDERCOLOR)) {
+        float border[4];
+        ColorToFloats(v[D3DSAMP_BORDERCOLOR], border);
+        if (std::memcmp(a.border, border, sizeof(border)) != 0) {
+            glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
+            std::memcpy(a.border, border, sizeof(border));
+            ++calls;
+        }
+    }
+    if (changed(D3DSAMP_MIPMAPLODBIAS)) {
+        real(a.lodBias, std::bit_cast<float>(v[D3DSAMP_MIPMAPLODBIAS]), GL_TEXTURE_LOD_BIAS);
+    }
+    if (changed(D3DSAMP_MAXMIPLEVEL)) {
+        real(a.minLod, static_cast<float>(v[D3DSAMP_MAXMIPLEVEL]), GL_TEXTURE_MIN_LOD);
+    }
+    if (anisotropic_ && (changed(D3DSAMP_MINFILTER) || changed(D3DSAMP_MAGFILTER) || changed(D3DSAMP_MAXANISOTROPY))) {
+        const bool anisotropicFilter =
+            v[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || v[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+        real(a.anisotropy,
+             anisotropicFilter ? std::clamp(static_cast<float>(v[D3DSAMP_MAXANISOTROPY]), 1.0f, maxAnisotropy_) : 1.0f,
+             GL_TEXTURE_MAX_ANISOTROPY);
+    }
     return calls;
 }
 
@@ -143,7 +159,7 @@ void SamplerStates::FlushDirty(GlStateCache& gl, FrameStatistics& statistics)
         if ((translatedStages_ & bit) != 0 && translatedFrom_[stage] == values_[stage]) {
             continue;
         }
-        statistics.samplerParameterCalls += Apply(stage, Translate(values_[stage]));
+        statistics.samplerParameterCalls += Apply(stage, values_[stage]);
         ++statistics.samplerStagesFlushed;
         translatedFrom_[stage] = values_[stage];
         translatedStages_ |= bit;

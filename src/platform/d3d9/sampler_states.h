@@ -42,16 +42,17 @@ private:
         float minLod;
         float anisotropy;
     };
-    Applied Translate(const Values& values) const;
-    // Returns the number of glSamplerParameter calls it made.
-    unsigned Apply(unsigned stage, const Applied& target);
+    // Sets the GL parameters of the stage's sampler that differ from what values translate to;
+    // returns the number of glSamplerParameter calls it made.
+    unsigned Apply(unsigned stage, const Values& values);
 
     bool anisotropic_;
     float maxAnisotropy_;
     std::array<GlObject, kMaxTextureStages> samplers_;
-    std::array<Applied, kMaxTextureStages> applied_{};
+    std::array<Applied, kMaxTextureStages> applied_{};  // what GL holds
     // The D3D values applied_ was translated from: a stage whose states changed and changed back
-    // (an effect's End restoring them) needs no translation again.
+    // (an effect's End restoring them) needs no translation again, and of one that changed only
+    // the parameters of the changed states are translated.
     std::array<Values, kMaxTextureStages> translatedFrom_{};
     std::uint32_t translatedStages_ = 0;  // bit s: translatedFrom_[s] holds what GL holds
     bool bindingsDirty_ = true;

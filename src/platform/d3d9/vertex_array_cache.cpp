@@ -32,8 +32,35 @@ std::size_t VertexArrayCache::KeyHash::operator()(const Key& key) const
     return static_cast<std::size_t>(h);
 }
 
+bool VertexArrayCache::Recent::Reads(const std::array<StreamSource, kMaxStreams>& given) const
+{
+    for (std::uint32_t m = mask; m != 0; m &= m - 1) {
+        const auto index = static_cast<std::size_t>(std::countr_zero(m));
+        const StreamSource& s = given[index];
+        const StreamKey& k = streams[index];
+        if (s.buffer == nullptr || s.buffer->serial() != k.serial || s.offset != k.offset || s.stride != k.stride) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool VertexArrayCache::Bind(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
                             GlStateCache& gl, INT& firstVertex)
+{
+    for (const Recent& r : recent_) {
+        if (r.declaration == declaration.serial() && r.mask == declaration.streamMask() && r.Reads(streams)) {
+            firstVertex = r.firstVertex;
+            gl.BindVertexArray(r.name);
+            return true;
+        }
+    }
+    return BindThroughMap(declaration, streams, gl, firstVertex);
+}
+
+bool VertexArrayCache::BindThroughMap(const VertexDeclaration& declaration,
+                                      const std::array<StreamSource, kMaxStreams>& streams, GlStateCache& gl,
+                                      INT& firstVertex)
 {
     const std::uint32_t mask = declaration.streamMask();
     // Whole-vertex offsets move into the first vertex when every stream agrees on the shift.
@@ -49,36 +76,42 @@ bool VertexArrayCache::Bind(const VertexDeclaration& declaration, const std::arr
         shift = vertices;
     }
     Key key{declaration.serial(), mask, {}};
+    Recent recent{declaration.serial(), mask, {}, foldable ? shift : 0, 0};
     for (std::uint32_t m = mask; m != 0; m &= m - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(m));
         const StreamSource& s = streams[index];
         const UINT offset = foldable ? s.offset % s.stride : s.offset;
         key.streams[index] = StreamKey{s.buffer->serial(), offset, s.stride};
+        recent.streams[index] = StreamKey{s.buffer->serial(), s.offset, s.stride};
     }
-    firstVertex = foldable ? shift : 0;
+    firstVertex = recent.firstVertex;
 
     auto found = arrays_.find(key);
     if (found != arrays_.end()) {
         gl.BindVertexArray(found->second.name());
-        return true;
+    } else {
+        GlObject array(GlKind::VertexArray);
+        gl.BindVertexArray(array.name());
+        for (const VertexAttribute& a : declaration.attributes()) {
+            const StreamKey& s = key.streams[a.stream];
+            glBindBuffer(GL_ARRAY_BUFFER, streams[a.stream].buffer->storage().name());
+            glVertexAttribPointer(a.location, a.format.size, a.format.type, a.format.normalized,
+                                  static_cast<GLsizei>(s.stride),
+                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.offset + a.offset)));
+            glEnableVertexAttribArray(a.location);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        found = arrays_.emplace(key, std::move(array)).first;
     }
-    GlObject array(GlKind::VertexArray);
-    gl.BindVertexArray(array.name());
-    for (const VertexAttribute& a : declaration.attributes()) {
-        const StreamKey& s = key.streams[a.stream];
-        glBindBuffer(GL_ARRAY_BUFFER, streams[a.stream].buffer->storage().name());
-        glVertexAttribPointer(a.location, a.format.size, a.format.type, a.format.normalized,
-                              static_cast<GLsizei>(s.stride),
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.offset + a.offset)));
-        glEnableVertexAttribArray(a.location);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    arrays_.emplace(key, std::move(array));
+    recent.name = found->second.name();
+    recent_[nextRecent_] = recent;
+    nextRecent_ = (nextRecent_ + 1) % recent_.size();
     return true;
 }
 
 void VertexArrayCache::Forget(std::uint64_t serial)
 {
+    recent_.fill(Recent{});
     std::erase_if(arrays_, [serial](const auto& entry) {
         if (entry.first.declaration == serial) {
             return true;

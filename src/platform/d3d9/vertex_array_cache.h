@@ -53,7 +53,24 @@ private:
         std::size_t operator()(const Key& key) const;
     };
 
+    // Binds through the map: the key with offsets folded, the vertex array found or made.
+    bool BindThroughMap(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+                        GlStateCache& gl, INT& firstVertex);
+
     std::unordered_map<Key, GlObject, KeyHash> arrays_;
+    // The bindings made last, by what the draw gave (offsets not folded), tried before the
+    // map: a frame goes round the same few, and these need no key built or hashed. Serials are
+    // never reused, and a release clears them all besides, so a name here is always live.
+    struct Recent {
+        std::uint64_t declaration = 0;  // no declaration has serial 0
+        std::uint32_t mask = 0;
+        std::array<StreamKey, kMaxStreams> streams;  // the ones in mask
+        INT firstVertex = 0;
+        GLuint name = 0;
+        bool Reads(const std::array<StreamSource, kMaxStreams>& given) const;
+    };
+    std::array<Recent, 4> recent_{};
+    std::size_t nextRecent_ = 0;
 };
 
 }  // namespace vellmora::d3d9
