@@ -93,8 +93,7 @@ bool EglContext::MakeCurrent()
     // share group, so it says whether this context is current, whoever made another one current
     // since (with no context current the call does nothing and answers false). The entry point
     // comes from EGL because epoxy resolves its own on first use, which needs a current context.
-    static const auto isSync = reinterpret_cast<PFNGLISSYNCPROC>(eglGetProcAddress("glIsSync"));
-    if (marker_ != nullptr && isSync != nullptr && isSync(marker_) == GL_TRUE) {
+    if (marker_ != nullptr && isSync_(marker_) == GL_TRUE) {
         return true;
     }
     if (eglGetCurrentContext() != context_ &&
@@ -102,7 +101,7 @@ bool EglContext::MakeCurrent()
         return false;
     }
     // The context shares with no other, and the sync goes with it when it is destroyed.
-    if (marker_ == nullptr) {
+    if (marker_ == nullptr && isSync_ != nullptr) {
         marker_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     }
     return true;

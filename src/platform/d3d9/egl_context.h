@@ -39,6 +39,7 @@ private:
     EGLContext context_;
     UINT width_;
     UINT height_;
+    const PFNGLISSYNCPROC isSync_ = reinterpret_cast<PFNGLISSYNCPROC>(eglGetProcAddress("glIsSync"));
     GLsync marker_ = nullptr;  // made in this context, so found only while it is current
 };
 
