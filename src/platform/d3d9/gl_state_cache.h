@@ -39,6 +39,10 @@ enum class GlRenderState : unsigned {
     PolygonMode,
     ColorMask,
 };
+static_assert(static_cast<unsigned>(GlCapability::DepthTest) == static_cast<unsigned>(GlRenderState::DepthTest) &&
+              static_cast<unsigned>(GlCapability::Blend) == static_cast<unsigned>(GlRenderState::Blend) &&
+              static_cast<unsigned>(GlCapability::CullFace) == static_cast<unsigned>(GlRenderState::CullFace) &&
+              static_cast<unsigned>(GlCapability::ScissorTest) == static_cast<unsigned>(GlRenderState::ScissorTest));
 
 class GlStateCache {
 public:
@@ -64,7 +68,7 @@ public:
         if (Changed(known_.enabled[static_cast<std::size_t>(capability)], on)) {
             const GLenum name = kGlCapabilityNames[static_cast<std::size_t>(capability)];
             on ? glEnable(name) : glDisable(name);
-            changedRenderStates_ |= 1u << static_cast<unsigned>(capability);
+            Note(static_cast<GlRenderState>(capability));
         }
     }
     void DepthFunc(GLenum func)

@@ -33,10 +33,6 @@ constexpr RenderStateGroup kGroupOf[] = {
     RenderStateGroup::Fill,     RenderStateGroup::ColorWrite,
 };
 static_assert(std::size(kGroupOf) == static_cast<std::size_t>(GlRenderState::ColorMask) + 1);
-static_assert(static_cast<unsigned>(GlCapability::DepthTest) == static_cast<unsigned>(GlRenderState::DepthTest) &&
-              static_cast<unsigned>(GlCapability::Blend) == static_cast<unsigned>(GlRenderState::Blend) &&
-              static_cast<unsigned>(GlCapability::CullFace) == static_cast<unsigned>(GlRenderState::CullFace) &&
-              static_cast<unsigned>(GlCapability::ScissorTest) == static_cast<unsigned>(GlRenderState::ScissorTest));
 
 }  // namespace
 
