@@ -7,34 +7,19 @@
 namespace vellmora {
 namespace {
 
-// Big enough that a frame of the demo's draws sets a fence only every few frames: each fence
-// makes the driver start on the commands so far.
+// Big enough that the demo's frames leave a segment only every few frames, and never wrap the
+// ring within one.
 constexpr std::size_t kMinimumSegmentBytes = 64 * 1024;
 
 bool HasBufferStorage() { return epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage"); }
 
-void WaitAndDelete(GLsync fence) {
-    // Flushes on the first wait so that the fence can pass at all; a failed wait leaves the
-    // ring no safe piece, so everything before it is finished instead.
-    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
-    for (;;) {
-        const GLenum status = glClientWaitSync(fence, flags, GLuint64(1'000'000'000));
-        if (status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED) break;
-        if (status == GL_WAIT_FAILED) {
-            glFinish();
-            break;
-        }
-        flags = 0;
-    }
-    glDeleteSync(fence);
-}
-
 }  // namespace
 
-GlStreamRing::GlStreamRing(std::size_t pieceBytes, std::size_t alignment, bool mapped)
+GlStreamRing::GlStreamRing(std::size_t pieceBytes, std::size_t alignment, GlFrameFences* frameEnds, bool mapped)
     : buffer_(GlKind::Buffer),
       alignment_(std::max<std::size_t>(alignment, 1)),
-      segmentBytes_(RoundUp(std::max(kMinimumSegmentBytes, pieceBytes), alignment_)) {
+      segmentBytes_(RoundUp(std::max(kMinimumSegmentBytes, pieceBytes), alignment_)),
+      frameEnds_(frameEnds) {
     const auto bytes = static_cast<GLsizeiptr>(size());
     // The copy-write target is part of no vertex array's or program's state.
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_.name());
@@ -71,9 +56,8 @@ std::size_t GlStreamRing::WriteElsewhere(const void* data, std::size_t bytes) {
         // A piece never straddles two segments: it starts the next one.
         const std::size_t next = (segment_ + 1) % kSegments;
         if (mapped_ != nullptr) {
-            // Every draw reading a piece of the segment left behind is issued by now.
-            fences_[segment_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-            if (fences_[next] != nullptr) WaitAndDelete(std::exchange(fences_[next], nullptr));
+            Leave(segment_);
+            WaitUntilFree(next);
         }
         segment_ = next;
         offset = next * segmentBytes_;
@@ -87,6 +71,26 @@ std::size_t GlStreamRing::WriteElsewhere(const void* data, std::size_t bytes) {
     }
     head_ = offset + bytes;
     return offset;
+}
+
+void GlStreamRing::Leave(std::size_t segment) {
+    // Every draw reading a piece of the segment is issued by now.
+    if (frameEnds_ != nullptr) {
+        leftIn_[segment] = frameEnds_->frame();
+        frameEnds_->Request();
+    } else {
+        fences_[segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
+}
+
+void GlStreamRing::WaitUntilFree(std::size_t segment) {
+    if (fences_[segment] != nullptr) {
+        WaitForFenceAndDelete(std::exchange(fences_[segment], nullptr));
+    } else if (leftIn_[segment] != 0 && !frameEnds_->WaitUntilFinished(leftIn_[segment])) {
+        // The ring went round within one frame: nothing fences that frame yet.
+        WaitForFenceAndDelete(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    }
+    leftIn_[segment] = 0;
 }
 
 }  // namespace vellmora

@@ -88,6 +88,12 @@ void InvalidateGLStateCache(IDirect3DDevice9* device)
     }
 }
 
+GlFrameFences* FrameEnds(IDirect3DDevice9* device)
+{
+    auto* ours = LayerCast<Device>(device);
+    return ours != nullptr ? &ours->frameEnds() : nullptr;
+}
+
 unsigned GLTextureName(IDirect3DBaseTexture9* texture)
 {
     const auto* ours = LayerCast<Texture>(texture);

@@ -284,6 +284,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     } else {
         backBuffer_->Resolve(gl_);
     }
+    frameEnds_.EndFrame();
     ++statistics_.presents;
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present");

@@ -11,6 +11,7 @@
 #include "vertex_array_cache.h"
 
 #include <com_object.h>
+#include <gl_frame_fences.h>
 #include <com_ptr.h>
 #include <d3d9.h>
 
@@ -76,6 +77,7 @@ public:
     void Forget(const VertexBuffer* buffer);
     void Forget(const IndexBuffer* buffer);
     void InvalidateGLStateCache();
+    GlFrameFences& frameEnds() { return frameEnds_; }
     HRESULT ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height);
     std::size_t vertexArrayCount() const { return vertexArrays_.size(); }
     FrameStatistics& statistics() { return statistics_; }
@@ -133,6 +135,7 @@ private:
     // Declared first: released last, after every GL object below.
     ComPtr<Direct3D9> direct3d_;
     std::unique_ptr<GlContext> context_;
+    GlFrameFences frameEnds_;  // a frame ends at every Present
     D3DPRESENT_PARAMETERS params_{};
     FrameStatistics statistics_;
     GlStateCache gl_{statistics_};

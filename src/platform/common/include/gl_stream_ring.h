@@ -2,16 +2,20 @@
 // each piece read by the draws issued until the next one is written. Where the context has
 // buffer storage the buffer stays mapped (persistent, coherent), so writing a piece is a plain
 // copy: no GL call, nothing for the driver to allocate or to wait for. The ring is split into
-// segments; leaving one sets a fence and a segment is written again only after its fence has
-// passed, so no pending draw ever sees its piece change. Without buffer storage each piece is
-// sent with glBufferSubData, which the driver orders after the draws before it.
+// segments, and a segment is written again only after the draws reading it have finished, so
+// no pending draw ever sees its piece change: the frame in which the head left it is waited
+// for, fenced at its end, or, with no frame ends to go by or within that same frame, a fence
+// set on leaving. Without buffer storage each piece is sent with glBufferSubData, which the
+// driver orders after the draws before it.
 #pragma once
 
+#include <gl_frame_fences.h>
 #include <gl_object.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace vellmora {
@@ -19,9 +23,11 @@ namespace vellmora {
 class GlStreamRing {
 public:
     // pieceBytes: the largest piece ever written; alignment: what offsets must be multiples of
-    // (such as GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT). The context must be current,
-    // now, for every Write and when the ring goes. mapped = false asks for the glBufferSubData way.
-    GlStreamRing(std::size_t pieceBytes, std::size_t alignment, bool mapped = true);
+    // (such as GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT); frameEnds: the fences of the frames the
+    // draws belong to, if any, which must outlive the ring. The context must be current, now,
+    // for every Write and when the ring goes. mapped = false asks for the glBufferSubData way.
+    GlStreamRing(std::size_t pieceBytes, std::size_t alignment, GlFrameFences* frameEnds = nullptr,
+                 bool mapped = true);
     ~GlStreamRing();
     GlStreamRing(const GlStreamRing&) = delete;
     GlStreamRing& operator=(const GlStreamRing&) = delete;
@@ -48,6 +54,9 @@ private:
     }
     // Write of a piece that starts the next segment or goes through glBufferSubData.
     std::size_t WriteElsewhere(const void* data, std::size_t bytes);
+    void Leave(std::size_t segment);
+    // Returns once no pending draw reads the segment.
+    void WaitUntilFree(std::size_t segment);
 
     static constexpr std::size_t kSegments = 4;
     GlObject buffer_;
@@ -56,7 +65,9 @@ private:
     std::size_t segmentBytes_;
     std::size_t segment_ = 0;  // the one being written
     std::size_t head_ = 0;     // where the next piece may start
+    GlFrameFences* frameEnds_;
     std::array<GLsync, kSegments> fences_{};  // set when the head left the segment
+    std::array<std::uint64_t, kSegments> leftIn_{};  // else the frame it left in; 0 for none
 };
 
 }  // namespace vellmora

@@ -4,6 +4,10 @@
 
 #include <d3d9.h>
 
+namespace vellmora {
+class GlFrameFences;
+}
+
 namespace vellmora::d3d9 {
 
 // Fixed GL attribute location of a declaration element; -1 when the usage has none.
@@ -16,6 +20,11 @@ void MakeDeviceCurrent(IDirect3DDevice9* device);
 // Call after changing GL state behind the device's back; the device re-applies its own state
 // on the next draw.
 void InvalidateGLStateCache(IDirect3DDevice9* device);
+
+// The fences at the ends of the device's frames (a frame ends at every Present), for data
+// the layer writes between draws; it lives as long as the device. Null for a device of
+// another platform.
+GlFrameFences* FrameEnds(IDirect3DDevice9* device);
 
 // The GL texture object behind a texture of this platform; 0 for null.
 unsigned GLTextureName(IDirect3DBaseTexture9* texture);

@@ -61,7 +61,8 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     if (table_.BlockSize() > 0) {
         GLint alignment = 0;
         glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-        block_ = std::make_unique<GlStreamRing>(table_.BlockSize(), static_cast<std::size_t>(alignment));
+        block_ = std::make_unique<GlStreamRing>(table_.BlockSize(), static_cast<std::size_t>(alignment),
+                                                vellmora::d3d9::FrameEnds(device_));
     }
     if (!techniques_.empty()) current_ = &techniques_.front();
 }
