@@ -331,36 +331,45 @@ void Spread(const char* what, const std::vector<double>& v, const char* unit) {
                 Quantile(v, 0.25), Quantile(v, 0.75), Quantile(v, 0), Quantile(v, 1), unit);
 }
 
-// Both renderers in this one process, timed in short blocks that alternate: each round draws the
-// same frames (the same light positions) once with each, in alternating order, and the ratio of
-// their frame rates is taken per round, so that the machine's drift in speed, which is slow
-// against a round, cancels. Memory, allocations and start-up need processes of their own (Compare).
-// With againstItself a second reference takes the program's place: the spread of a comparison
-// whose true ratio is 1.
-int Interleave(int rounds, bool againstItself) {
-    const struct {
-        unsigned width, height;
-        int frames;
-    } sizes[] = {{960, 540, 5}, {64, 64, 15}};
-    const char* lpThreads = std::getenv("LP_NUM_THREADS");
-    std::printf("%s in one process; llvmpipe threads: %s; %ld online cores; %d rounds per size, "
-                "order alternating\n",
-                againstItself ? "the reference against a second reference (\"program\" below)" : "both renderers",
-                lpThreads ? lpThreads : "Mesa's default (one per core)", sysconf(_SC_NPROCESSORS_ONLN), rounds);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    for (const auto& size : sizes) {
+struct InterleavedSize {
+    unsigned width, height;
+    int frames;  // per block
+};
+
+struct InterleavedSamples {
+    std::vector<double> ratios, programFps, referenceFps, programCpu, referenceCpu;
+    long threads = 0;
+};
+
+// Makes the two renderers in the given order, warms them up and times rounds: each round draws
+// the same frames (the same light positions) once with each, in alternating order, and the
+// ratio of their frame rates is taken per round, so that the machine's drift in speed, which is
+// slow against a round, cancels. With againstItself a second reference takes the program's place.
+bool TimeRounds(const InterleavedSize& size, int rounds, bool programFirst, bool againstItself,
+                InterleavedSamples& out) {
+    const auto makeProgram = [&]() -> std::unique_ptr<Runner> {
+        // In the comparison with itself the program still runs, as the scene's globals are its.
         std::unique_ptr<Runner> program = StartProgram(size.width, size.height);
-        std::unique_ptr<Runner> reference = program ? CreateReferenceRunner(size.width, size.height) : nullptr;
-        if (reference && againstItself) program = CreateReferenceRunner(size.width, size.height);
-        if (!reference || !program) return 1;
+        if (program && againstItself) program = CreateReferenceRunner(size.width, size.height);
+        return program;
+    };
+    std::unique_ptr<Runner> program, reference;
+    if (programFirst) {
+        program = makeProgram();
+        if (program) reference = CreateReferenceRunner(size.width, size.height);
+    } else {
+        reference = StartReference(size.width, size.height);
+        if (reference) program = makeProgram();
+    }
+    const bool made = program && reference;
+    if (made) {
         SeedRandomGenerator(1);
         for (PointLight& light : g_lights) InitLightVelocity(light);
         for (int i = 0; i < kWarmUpFrames; ++i) {
             program->Frame();
             reference->Frame();
         }
-        const long threads = StatusKib("Threads:");
-        std::vector<double> ratios, programFps, referenceFps, programCpu, referenceCpu;
+        out.threads = StatusKib("Threads:");
         for (int round = 0; round < rounds; ++round) {
             PointLight from[MAX_LIGHTS];
             std::copy(std::begin(g_lights), std::end(g_lights), from);
@@ -372,22 +381,55 @@ int Interleave(int rounds, bool againstItself) {
                 q = TimedBlock(*reference, size.frames, from);
                 p = TimedBlock(*program, size.frames, from);
             }
-            ratios.push_back(q.wallMs / p.wallMs);
-            programFps.push_back(size.frames / (p.wallMs / 1e3));
-            referenceFps.push_back(size.frames / (q.wallMs / 1e3));
-            programCpu.push_back(p.mainMs * 1e3 / size.frames);
-            referenceCpu.push_back(q.mainMs * 1e3 / size.frames);
+            out.ratios.push_back(q.wallMs / p.wallMs);
+            out.programFps.push_back(size.frames / (p.wallMs / 1e3));
+            out.referenceFps.push_back(size.frames / (q.wallMs / 1e3));
+            out.programCpu.push_back(p.mainMs * 1e3 / size.frames);
+            out.referenceCpu.push_back(q.mainMs * 1e3 / size.frames);
         }
+    }
+    reference.reset();
+    program.reset();
+    vellmora::test::StopHeadlessProgram();
+    return made;
+}
+
+// Both renderers in this one process, timed in short alternating blocks (TimeRounds). Which of
+// the two is made first moves the ratio by as much as a percent, so half the rounds are run
+// with each made first and the rounds are pooled. Memory, allocations and start-up need
+// processes of their own (Compare).
+int Interleave(int rounds, bool againstItself) {
+    const InterleavedSize sizes[] = {{960, 540, 5}, {64, 64, 15}};
+    const char* lpThreads = std::getenv("LP_NUM_THREADS");
+    std::printf("%s in one process; llvmpipe threads: %s; %ld online cores; %d rounds per size, "
+                "order alternating, half of them with each renderer made first\n",
+                againstItself ? "the reference against a second reference (\"program\" below)" : "both renderers",
+                lpThreads ? lpThreads : "Mesa's default (one per core)", sysconf(_SC_NPROCESSORS_ONLN), rounds);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const auto& size : sizes) {
+        InterleavedSamples programFirst, referenceFirst;
+        if (!TimeRounds(size, (rounds + 1) / 2, true, againstItself, programFirst) ||
+            !TimeRounds(size, rounds / 2, false, againstItself, referenceFirst)) {
+            return 1;
+        }
+        InterleavedSamples all = programFirst;
+        const auto append = [](std::vector<double>& to, const std::vector<double>& from) {
+            to.insert(to.end(), from.begin(), from.end());
+        };
+        append(all.ratios, referenceFirst.ratios);
+        append(all.programFps, referenceFirst.programFps);
+        append(all.referenceFps, referenceFirst.referenceFps);
+        append(all.programCpu, referenceFirst.programCpu);
+        append(all.referenceCpu, referenceFirst.referenceCpu);
         std::printf("\n%u x %u, blocks of %d frames, %ld threads in the process (medians)\n", size.width, size.height,
-                    size.frames, threads);
-        Spread("program frames per second", programFps, "frames/s");
-        Spread("reference frames per second", referenceFps, "frames/s");
-        Spread("frame rate ratio, per round", ratios, "program / reference");
-        Spread("program CPU per frame, main thread", programCpu, "us");
-        Spread("reference CPU per frame, main thread", referenceCpu, "us");
-        reference.reset();
-        program.reset();
-        vellmora::test::StopHeadlessProgram();
+                    size.frames, all.threads);
+        Spread("program frames per second", all.programFps, "frames/s");
+        Spread("reference frames per second", all.referenceFps, "frames/s");
+        Spread("frame rate ratio, per round", all.ratios, "program / reference");
+        Spread("  the program made first", programFirst.ratios, "");
+        Spread("  the reference made first", referenceFirst.ratios, "");
+        Spread("program CPU per frame, main thread", all.programCpu, "us");
+        Spread("reference CPU per frame, main thread", all.referenceCpu, "us");
     }
     return 0;
 }
