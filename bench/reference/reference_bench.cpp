@@ -394,10 +394,10 @@ bool TimeRounds(const InterleavedSize& size, int rounds, bool programFirst, bool
     return made;
 }
 
-// Both renderers in this one process, timed in short alternating blocks (TimeRounds). Which of
-// the two is made first moves the ratio by as much as a percent, so half the rounds are run
-// with each made first and the rounds are pooled. Memory, allocations and start-up need
-// processes of their own (Compare).
+// Both renderers in this one process, timed in short alternating blocks (TimeRounds). The one
+// made first gets its memory first, which could favour it, so half the rounds are run with each
+// made first and the rounds are pooled. Memory, allocations and start-up need processes of
+// their own (Compare).
 int Interleave(int rounds, bool againstItself) {
     const InterleavedSize sizes[] = {{960, 540, 5}, {64, 64, 15}};
     const char* lpThreads = std::getenv("LP_NUM_THREADS");
