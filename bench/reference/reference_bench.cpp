@@ -345,8 +345,9 @@ struct InterleavedSamples {
 // the same frames (the same light positions) once with each, in alternating order, and the
 // ratio of their frame rates is taken per round, so that the machine's drift in speed, which is
 // slow against a round, cancels. With againstItself a second reference takes the program's place.
+// Adds the samples to out and this order's ratios to orderRatios.
 bool TimeRounds(const InterleavedSize& size, int rounds, bool programFirst, bool againstItself,
-                InterleavedSamples& out) {
+                InterleavedSamples& out, std::vector<double>& orderRatios) {
     const auto makeProgram = [&]() -> std::unique_ptr<Runner> {
         // In the comparison with itself the program still runs, as the scene's globals are its.
         std::unique_ptr<Runner> program = StartProgram(size.width, size.height);
@@ -382,6 +383,7 @@ bool TimeRounds(const InterleavedSize& size, int rounds, bool programFirst, bool
                 p = TimedBlock(*program, size.frames, from);
             }
             out.ratios.push_back(q.wallMs / p.wallMs);
+            orderRatios.push_back(out.ratios.back());
             out.programFps.push_back(size.frames / (p.wallMs / 1e3));
             out.referenceFps.push_back(size.frames / (q.wallMs / 1e3));
             out.programCpu.push_back(p.mainMs * 1e3 / size.frames);
@@ -407,27 +409,19 @@ int Interleave(int rounds, bool againstItself) {
                 lpThreads ? lpThreads : "Mesa's default (one per core)", sysconf(_SC_NPROCESSORS_ONLN), rounds);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     for (const auto& size : sizes) {
-        InterleavedSamples programFirst, referenceFirst;
-        if (!TimeRounds(size, (rounds + 1) / 2, true, againstItself, programFirst) ||
-            !TimeRounds(size, rounds / 2, false, againstItself, referenceFirst)) {
+        InterleavedSamples all;
+        std::vector<double> programFirst, referenceFirst;
+        if (!TimeRounds(size, (rounds + 1) / 2, true, againstItself, all, programFirst) ||
+            !TimeRounds(size, rounds / 2, false, againstItself, all, referenceFirst)) {
             return 1;
         }
-        InterleavedSamples all = programFirst;
-        const auto append = [](std::vector<double>& to, const std::vector<double>& from) {
-            to.insert(to.end(), from.begin(), from.end());
-        };
-        append(all.ratios, referenceFirst.ratios);
-        append(all.programFps, referenceFirst.programFps);
-        append(all.referenceFps, referenceFirst.referenceFps);
-        append(all.programCpu, referenceFirst.programCpu);
-        append(all.referenceCpu, referenceFirst.referenceCpu);
         std::printf("\n%u x %u, blocks of %d frames, %ld threads in the process (medians)\n", size.width, size.height,
                     size.frames, all.threads);
         Spread("program frames per second", all.programFps, "frames/s");
         Spread("reference frames per second", all.referenceFps, "frames/s");
         Spread("frame rate ratio, per round", all.ratios, "program / reference");
-        Spread("  the program made first", programFirst.ratios, "");
-        Spread("  the reference made first", referenceFirst.ratios, "");
+        Spread("  the program made first", programFirst, "");
+        Spread("  the reference made first", referenceFirst, "");
         Spread("program CPU per frame, main thread", all.programCpu, "us");
         Spread("reference CPU per frame, main thread", all.referenceCpu, "us");
     }

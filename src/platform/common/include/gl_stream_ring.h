@@ -3,10 +3,10 @@
 // buffer storage the buffer stays mapped (persistent, coherent), so writing a piece is a plain
 // copy: no GL call, nothing for the driver to allocate or to wait for. The ring is split into
 // segments, and a segment is written again only after the draws reading it have finished, so
-// no pending draw ever sees its piece change: the frame in which the head left it is waited
-// for, fenced at its end, or, with no frame ends to go by or within that same frame, a fence
-// set on leaving. Without buffer storage each piece is sent with glBufferSubData, which the
-// driver orders after the draws before it.
+// no pending draw ever sees its piece change. With the device's frame ends, that is a wait for
+// the frame in which the head left the segment; without them, or when the ring goes round
+// within one frame, it is a wait for a fence set there. Without buffer storage each piece is
+// sent with glBufferSubData, which the driver orders after the draws before it.
 #pragma once
 
 #include <gl_frame_fences.h>
