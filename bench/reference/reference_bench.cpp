@@ -315,15 +315,18 @@ int Compare(const char* self, int pairs) {
 }
 
 struct Block {
-    double wallMs = 0, mainMs = 0;
+    double wallMs = 0, mainMs = 0, allMs = 0;
 };
 
-// One timed block of frames, from the given light positions and speeds.
+// One timed block of frames, from the given light positions and speeds. The renderers share
+// llvmpipe's threads, and each frame ends with glFinish, so the process's CPU time over the
+// block is this renderer's alone.
 Block TimedBlock(Runner& runner, int frames, const PointLight (&from)[MAX_LIGHTS]) {
     std::copy(std::begin(from), std::end(from), g_lights);
-    const double wall0 = Now(CLOCK_MONOTONIC), main0 = Now(CLOCK_THREAD_CPUTIME_ID);
+    const double wall0 = Now(CLOCK_MONOTONIC), main0 = Now(CLOCK_THREAD_CPUTIME_ID),
+                 all0 = Now(CLOCK_PROCESS_CPUTIME_ID);
     MeasuredFrames(runner, frames);
-    return {Now(CLOCK_MONOTONIC) - wall0, Now(CLOCK_THREAD_CPUTIME_ID) - main0};
+    return {Now(CLOCK_MONOTONIC) - wall0, Now(CLOCK_THREAD_CPUTIME_ID) - main0, Now(CLOCK_PROCESS_CPUTIME_ID) - all0};
 }
 
 void Spread(const char* what, const std::vector<double>& v, const char* unit) {
@@ -337,7 +340,7 @@ struct InterleavedSize {
 };
 
 struct InterleavedSamples {
-    std::vector<double> ratios, programFps, referenceFps, programCpu, referenceCpu;
+    std::vector<double> ratios, programFps, referenceFps, programCpu, referenceCpu, programCpuAll, referenceCpuAll;
     long threads = 0;
 };
 
@@ -388,6 +391,8 @@ bool TimeRounds(const InterleavedSize& size, int rounds, bool programFirst, bool
             out.referenceFps.push_back(size.frames / (q.wallMs / 1e3));
             out.programCpu.push_back(p.mainMs * 1e3 / size.frames);
             out.referenceCpu.push_back(q.mainMs * 1e3 / size.frames);
+            out.programCpuAll.push_back(p.allMs * 1e3 / size.frames);
+            out.referenceCpuAll.push_back(q.allMs * 1e3 / size.frames);
         }
     }
     reference.reset();
@@ -424,6 +429,8 @@ int Interleave(int rounds, bool againstItself) {
         Spread("  the reference made first", referenceFirst, "");
         Spread("program CPU per frame, main thread", all.programCpu, "us");
         Spread("reference CPU per frame, main thread", all.referenceCpu, "us");
+        Spread("program CPU per frame, all threads", all.programCpuAll, "us");
+        Spread("reference CPU per frame, all threads", all.referenceCpuAll, "us");
     }
     return 0;
 }

@@ -12,6 +12,7 @@ namespace vellmora::d3d9 {
 struct GlCapabilities {
     bool clipControl = false;       // glClipControl (4.5 or ARB_clip_control)
     bool anisotropic = false;       // anisotropic filtering (4.6, ARB/EXT_texture_filter_anisotropic)
+    bool textureStorage = false;    // glTexStorage2D (4.2 or ARB_texture_storage)
     float maxAnisotropy = 1.0f;
     GLint maxTextureSize = 0;
     std::vector<int> colorSamples;  // multisample counts of GL_RGBA8 renderbuffers

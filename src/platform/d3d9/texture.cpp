@@ -63,8 +63,18 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, layout_.swizzle);
     levels_.reserve(levels);
+    // A D3D texture never changes its size or levels, so where GL has immutable storage the
+    // whole chain is allocated at once, in the format the driver picks for the internal format
+    // alone rather than one suited to the first upload.
+    const bool immutable = device->capabilities().textureStorage;
+    if (immutable) {
+        glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels), layout_.internalFormat,
+                       static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    }
     // Every level starts as zeros; the top level's worth serves them all and goes afterwards.
     std::vector<BYTE> zeros;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     for (UINT i = 0; i < levels; ++i) {
         Level level;
         level.width = std::max(1u, width >> i);
@@ -72,11 +82,14 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
         // Rows padded to four bytes, as GL's default unpack alignment expects.
         level.pitch = (level.width * layout_.bytesPerTexel + 3u) & ~3u;
         if (i == 0) zeros.assign(static_cast<std::size_t>(level.pitch) * level.height, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(layout_.internalFormat),
-                     static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0, layout_.format,
-                     layout_.type, zeros.data());
+        const auto w = static_cast<GLsizei>(level.width), h = static_cast<GLsizei>(level.height);
+        if (immutable) {
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0, w, h, layout_.format, layout_.type,
+                            zeros.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(layout_.internalFormat), w, h, 0,
+                         layout_.format, layout_.type, zeros.data());
+        }
         levels_.push_back(std::move(level));
     }
 }
