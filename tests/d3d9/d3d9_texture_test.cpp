@@ -80,6 +80,10 @@ TEST(D3d9Texture, X8R8G8B8SamplesOpaqueWhateverTheXByte)
     FillRows(texture.get(), 0, {0x00336699u, 0x00336699u});
     DrawTexturedQuad(h.device.get(), texture.get());
     EXPECT_EQ(Read(h.device.get()).at(10, 10), 0xFF336699u);
+    // A level never written is black, and opaque too.
+    auto unwritten = MakeTexture(h.device.get(), 2, 2, 1, D3DFMT_X8R8G8B8);
+    DrawTexturedQuad(h.device.get(), unwritten.get());
+    EXPECT_EQ(Read(h.device.get()).at(10, 10), 0xFF000000u);
 }
 
 TEST(D3d9Texture, SamplerAddressAndFilterStatesApply)

@@ -20,6 +20,9 @@ struct TextureFormat {
     GLenum format;
     GLenum type;
     GLint swizzle[4];
+    // The fourth byte of a texel is unused (X8R8G8B8) and stored as 0xFF, so that samples read
+    // alpha one without a swizzle: llvmpipe samples a swizzled texture at a measurable cost.
+    bool unusedAlpha = false;
 };
 
 // Texel layouts textures may have; empty for formats this layer does not store.

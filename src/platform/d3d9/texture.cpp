@@ -21,6 +21,17 @@ UINT FullChainLength(UINT width, UINT height)
     return levels;
 }
 
+// Sets the unused fourth byte of every texel in the rows to 0xFF.
+void MakeOpaque(BYTE* first, UINT pitch, UINT width, UINT height)
+{
+    for (UINT y = 0; y < height; ++y) {
+        BYTE* row = first + static_cast<std::size_t>(y) * pitch;
+        for (UINT x = 0; x < width; ++x) {
+            row[x * 4 + 3] = 0xFF;
+        }
+    }
+}
+
 }  // namespace
 
 HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
@@ -71,7 +82,8 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
         glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels), layout_.internalFormat,
                        static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     }
-    // Every level starts as zeros; the top level's worth serves them all and goes afterwards.
+    // Every level starts as zeros (black, and opaque where alpha is unused); the top level's worth
+    // serves them all and goes afterwards.
     std::vector<BYTE> zeros;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -81,7 +93,10 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
         level.height = std::max(1u, height >> i);
         // Rows padded to four bytes, as GL's default unpack alignment expects.
         level.pitch = (level.width * layout_.bytesPerTexel + 3u) & ~3u;
-        if (i == 0) zeros.assign(static_cast<std::size_t>(level.pitch) * level.height, 0);
+        if (i == 0) {
+            zeros.assign(static_cast<std::size_t>(level.pitch) * level.height, 0);
+            if (layout_.unusedAlpha) MakeOpaque(zeros.data(), level.pitch, level.width, level.height);
+        }
         const auto w = static_cast<GLsizei>(level.width), h = static_cast<GLsizei>(level.height);
         if (immutable) {
             glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0, w, h, layout_.format, layout_.type,
@@ -194,19 +209,21 @@ void Texture::ReadBack(UINT level)
 
 void Texture::Upload(UINT level, const RECT& rect)
 {
-    const Level& l = levels_[level];
+    Level& l = levels_[level];
     device_->BindTextureForUpload(texture_.name());
     // Memory rows go up in order: the first row in memory is GL's t = 0, which is where
     // D3D's v = 0 (the top of the image) samples.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / layout_.bytesPerTexel));
-    const BYTE* first = l.bits.data() + static_cast<std::size_t>(rect.top) * l.pitch +
-                        static_cast<std::size_t>(rect.left) * layout_.bytesPerTexel;
-    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, layout_.format, layout_.type, first);
+    BYTE* first = l.bits.data() + static_cast<std::size_t>(rect.top) * l.pitch +
+                  static_cast<std::size_t>(rect.left) * layout_.bytesPerTexel;
+    const auto width = static_cast<UINT>(rect.right - rect.left), height = static_cast<UINT>(rect.bottom - rect.top);
+    if (layout_.unusedAlpha) MakeOpaque(first, l.pitch, width, height);
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, static_cast<GLsizei>(width),
+                    static_cast<GLsizei>(height), layout_.format, layout_.type, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    levels_[level].written = true;
+    l.written = true;
     if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0 && levels_.size() > 1) {
         glGenerateMipmap(GL_TEXTURE_2D);
         for (Level& generated : levels_) generated.written = true;
