@@ -79,8 +79,8 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     // alone rather than one suited to the first upload.
     const bool immutable = device->capabilities().textureStorage;
     if (immutable) {
-        glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels), layout_.internalFormat,
-                       static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels), layout_.internalFormat, static_cast<GLsizei>(width),
+                       static_cast<GLsizei>(height));
     }
     // Every level starts as zeros (black, and opaque where alpha is unused); the top level's worth
     // serves them all and goes afterwards.
@@ -95,7 +95,9 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
         level.pitch = (level.width * layout_.bytesPerTexel + 3u) & ~3u;
         if (i == 0) {
             zeros.assign(static_cast<std::size_t>(level.pitch) * level.height, 0);
-            if (layout_.unusedAlpha) MakeOpaque(zeros.data(), level.pitch, level.width, level.height);
+            if (layout_.unusedAlpha) {
+                MakeOpaque(zeros.data(), level.pitch, level.width, level.height);
+            }
         }
         const auto w = static_cast<GLsizei>(level.width), h = static_cast<GLsizei>(level.height);
         if (immutable) {
@@ -218,7 +220,9 @@ void Texture::Upload(UINT level, const RECT& rect)
     BYTE* first = l.bits.data() + static_cast<std::size_t>(rect.top) * l.pitch +
                   static_cast<std::size_t>(rect.left) * layout_.bytesPerTexel;
     const auto width = static_cast<UINT>(rect.right - rect.left), height = static_cast<UINT>(rect.bottom - rect.top);
-    if (layout_.unusedAlpha) MakeOpaque(first, l.pitch, width, height);
+    if (layout_.unusedAlpha) {
+        MakeOpaque(first, l.pitch, width, height);
+    }
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, static_cast<GLsizei>(width),
                     static_cast<GLsizei>(height), layout_.format, layout_.type, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
