@@ -339,8 +339,19 @@ struct InterleavedSize {
     int frames;  // per block
 };
 
+// One renderer's timed blocks, per frame.
+struct RendererSamples {
+    std::vector<double> fps, cpuMainUs, cpuAllUs;
+    void Add(const Block& b, int frames) {
+        fps.push_back(frames / (b.wallMs / 1e3));
+        cpuMainUs.push_back(b.mainMs * 1e3 / frames);
+        cpuAllUs.push_back(b.allMs * 1e3 / frames);
+    }
+};
+
 struct InterleavedSamples {
-    std::vector<double> ratios, programFps, referenceFps, programCpu, referenceCpu, programCpuAll, referenceCpuAll;
+    std::vector<double> ratios;
+    RendererSamples program, reference;
     long threads = 0;
 };
 
@@ -387,12 +398,8 @@ bool TimeRounds(const InterleavedSize& size, int rounds, bool programFirst, bool
             }
             out.ratios.push_back(q.wallMs / p.wallMs);
             orderRatios.push_back(out.ratios.back());
-            out.programFps.push_back(size.frames / (p.wallMs / 1e3));
-            out.referenceFps.push_back(size.frames / (q.wallMs / 1e3));
-            out.programCpu.push_back(p.mainMs * 1e3 / size.frames);
-            out.referenceCpu.push_back(q.mainMs * 1e3 / size.frames);
-            out.programCpuAll.push_back(p.allMs * 1e3 / size.frames);
-            out.referenceCpuAll.push_back(q.allMs * 1e3 / size.frames);
+            out.program.Add(p, size.frames);
+            out.reference.Add(q, size.frames);
         }
     }
     reference.reset();
@@ -422,15 +429,16 @@ int Interleave(int rounds, bool againstItself) {
         }
         std::printf("\n%u x %u, blocks of %d frames, %ld threads in the process (medians)\n", size.width, size.height,
                     size.frames, all.threads);
-        Spread("program frames per second", all.programFps, "frames/s");
-        Spread("reference frames per second", all.referenceFps, "frames/s");
+        const auto both = [&](const std::string& what, std::vector<double> RendererSamples::*v, const char* unit) {
+            Spread(("program " + what).c_str(), all.program.*v, unit);
+            Spread(("reference " + what).c_str(), all.reference.*v, unit);
+        };
+        both("frames per second", &RendererSamples::fps, "frames/s");
         Spread("frame rate ratio, per round", all.ratios, "program / reference");
         Spread("  the program made first", programFirst, "");
         Spread("  the reference made first", referenceFirst, "");
-        Spread("program CPU per frame, main thread", all.programCpu, "us");
-        Spread("reference CPU per frame, main thread", all.referenceCpu, "us");
-        Spread("program CPU per frame, all threads", all.programCpuAll, "us");
-        Spread("reference CPU per frame, all threads", all.referenceCpuAll, "us");
+        both("CPU per frame, main thread", &RendererSamples::cpuMainUs, "us");
+        both("CPU per frame, all threads", &RendererSamples::cpuAllUs, "us");
     }
     return 0;
 }

@@ -11,9 +11,9 @@
 #include "vertex_array_cache.h"
 
 #include <com_object.h>
-#include <gl_frame_fences.h>
 #include <com_ptr.h>
 #include <d3d9.h>
+#include <gl_frame_fences.h>
 
 #include <array>
 #include <cstdint>
