@@ -1,7 +1,9 @@
 #include "font_match.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -30,6 +32,18 @@ std::shared_future<bool> StartLoadingConfiguration() noexcept {
 }
 
 const std::shared_future<bool> configurationLoaded = StartLoadingConfiguration();
+
+// A fork copies the locks the loader holds at that moment into a child that may need them
+// before it execs: SDL's D-Bus start-up forks dbus-launch where no session bus runs, and the
+// child's malloc then waits forever on the allocator's lock under AddressSanitizer. So a fork
+// first waits for the load, which joins its thread; a deferred load is left to the first match.
+void FinishLoadingBeforeFork() {
+    if (configurationLoaded.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
+        configurationLoaded.wait();
+    }
+}
+
+[[maybe_unused]] const bool forkWaitsForTheLoad = pthread_atfork(FinishLoadingBeforeFork, nullptr, nullptr) == 0;
 
 }  // namespace
 
