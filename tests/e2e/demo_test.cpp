@@ -88,15 +88,8 @@ protected:
     // What a failure message shows: the demo's state and stderr, the windows, and where the
     // last screenshot and the reference frame were saved.
     std::string Seen(const std::string& what) {
-        std::string text = "while waiting for " + what + ": the demo ";
-        if (demo_ == nullptr) {
-            text += "was not started";
-        } else if (const std::optional<int> status = demo_->WaitForExit(0)) {
-            text += "has ended with status " + std::to_string(*status);
-        } else {
-            text += "runs";
-        }
-        text += "\nits stderr:\n" + (demo_ != nullptr ? demo_->Stderr() : std::string()) + "\nwindows:\n" + WindowList();
+        std::string text =
+            "while waiting for " + what + ": " + (demo_ != nullptr ? demo_->Describe() : "the demo was not started\n");
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         if (last_.width > 0) text += "last screenshot: " + SaveScreenshot(last_, name + "-last") + "\n";
         if (still_.width > 0) text += "frozen reference: " + SaveScreenshot(still_, name + "-reference") + "\n";
@@ -480,8 +473,7 @@ TEST_P(BrokenContentTest, ShowsOneErrorBoxAndEndsWithStatusOne) {
     while (dialog == 0 && demo.Running() && std::chrono::steady_clock::now() < deadline) {
         dialog = WaitForWindow("Error", 1);
     }
-    ASSERT_NE(dialog, 0u) << "no \"Error\" dialog; the demo " << (demo.Running() ? "runs" : "has ended")
-                          << "\nits stderr:\n" << demo.Stderr() << "\nwindows:\n" << WindowList();
+    ASSERT_NE(dialog, 0u) << "no \"Error\" dialog; " << demo.Describe();
     EXPECT_EQ(WindowsTitled("Error").size(), 1u) << WindowList();
     EXPECT_FALSE(AnyWindowShown("Vellmora Demo")) << WindowList();
     ASSERT_TRUE(XDo("windowactivate --sync " + std::to_string(dialog) + " key Return"));

@@ -143,7 +143,7 @@ TEST(FullScreenSwitch, TheNewModeShowsBlackOrTheSceneFirst) {
     ASSERT_TRUE(watch.Open());
     Demo demo(SourceDir());
     const unsigned long window = WaitForWindow("Vellmora Demo");
-    ASSERT_NE(window, 0u) << demo.Stderr();
+    ASSERT_NE(window, 0u) << demo.Describe();
     const Geometry placed = WaitForGeometry(window, 480, 270, 960, 540);
     const Area windowed{placed.x, placed.y, placed.x + placed.width, placed.y + placed.height};
     const Geometry frame = FrameGeometry(window);

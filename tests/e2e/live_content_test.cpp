@@ -115,10 +115,11 @@ protected:
     void Launch(const std::vector<std::string>& arguments) {
         demo_ = std::make_unique<Demo>(dir_.string(), std::vector<std::pair<std::string, std::string>>{}, arguments);
         window_ = WaitForWindow("Vellmora Demo");
-        ASSERT_NE(window_, 0u) << demo_->Stderr();
+        ASSERT_NE(window_, 0u) << demo_->Describe();
         WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
         XDo("windowactivate --sync " + std::to_string(window_));
-        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return YellowPixels(s, TEXT) > 400; })) << "no first frame";
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return YellowPixels(s, TEXT) > 400; }))
+            << "no first frame; " << demo_->Describe();
     }
     void Key(const std::string& keys) { ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " --delay 10 " + keys)); }
     // Screenshots until one satisfies the condition, as long as an event may take on a busy machine.
@@ -176,7 +177,7 @@ TEST_F(LiveContentWindowTest, OnlyWithWatchIsANotificationDescriptorOpen) {
     } cases[] = {{{}, 0}, {{"--watch"}, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "without --watch" : "with --watch");
-        Launch(c.arguments);
+        ASSERT_NO_FATAL_FAILURE(Launch(c.arguments));
         EXPECT_EQ(InotifyDescriptors(demo_->Pid()), c.descriptors);
         TearDown();
         SetUp();
@@ -184,7 +185,7 @@ TEST_F(LiveContentWindowTest, OnlyWithWatchIsANotificationDescriptorOpen) {
 }
 
 TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneShowsItsErrorUntilFixed) {
-    Launch({"--watch"});
+    ASSERT_NO_FATAL_FAILURE(Launch({"--watch"}));
     ASSERT_NO_FATAL_FAILURE(FreezeLights());
     const Screenshot before = TakeScreenshot();
     const int spheres = SpherePixels(before, CLIENT);
@@ -218,7 +219,7 @@ TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneSh
 
 // The replacement is carried through the device resets of two full-screen toggles.
 TEST_F(LiveContentWindowTest, AnEffectReloadedWhileFullScreenStaysInUseBackInTheWindow) {
-    Launch({"--watch"});
+    ASSERT_NO_FATAL_FAILURE(Launch({"--watch"}));
     ASSERT_NO_FATAL_FAILURE(FreezeLights());
     const int windowedSpheres = SpherePixels(TakeScreenshot(), CLIENT);
     ASSERT_GT(windowedSpheres, 20);
@@ -250,7 +251,7 @@ TEST_F(LiveContentWindowTest, AnEffectReloadedWhileFullScreenStaysInUseBackInThe
 }
 
 TEST_F(LiveContentWindowTest, ABrokenColourMapShowsItsErrorAndAGoodOneReplacesTheFloor) {
-    Launch({"--watch"});
+    ASSERT_NO_FATAL_FAILURE(Launch({"--watch"}));
     ASSERT_NO_FATAL_FAILURE(FreezeLights());
     // A wide reach lights the whole floor wherever the lights stopped.
     std::string wider;

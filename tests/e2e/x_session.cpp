@@ -155,6 +155,17 @@ std::string Demo::Stderr() const {
     return text.str();
 }
 
+std::string Demo::Describe() {
+    std::string text = "the demo ";
+    if (const std::optional<int> status = WaitForExit(0)) {
+        text += "has ended with status " + std::to_string(*status) + "\n";
+    } else {
+        text += "runs; its threads:\n" + Run("gdb -batch -nx -p " + std::to_string(pid_) +
+                                             " -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)'");
+    }
+    return text + "its stderr:\n" + Stderr() + "\nwindows:\n" + WindowList();
+}
+
 std::vector<unsigned long> WindowsTitled(const std::string& title) {
     std::vector<unsigned long> found;
     Display* display = XOpenDisplay(nullptr);

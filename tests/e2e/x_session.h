@@ -35,6 +35,9 @@ public:
     bool Running();
     std::string Stderr() const;
     pid_t Pid() const { return pid_; }
+    // For failure messages: whether it runs or how it ended, its stderr, the stacks of its
+    // threads while it runs (a hang shows where it waits), and the session's windows.
+    std::string Describe();
 
 private:
     pid_t pid_ = -1;
