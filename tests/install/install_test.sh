@@ -58,6 +58,16 @@ install_and_check_layout() {
   echo "installed layout under ${prefix} is complete"
 }
 
+# For a failure message: whether the demo still runs, and its stderr.
+demo_state() {
+  local demo=$1 log=$2
+  if kill -0 "${demo}" 2>/dev/null; then
+    echo "the demo runs; stderr: $(cat "${log}")"
+  else
+    echo "the demo has ended; stderr: $(cat "${log}")"
+  fi
+}
+
 start_from_root() {
   local prefix=$1
   local log
@@ -82,15 +92,17 @@ start_from_root() {
   local geometry
   geometry=$(xwininfo -id "${window}" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
   [ "${geometry}" = "960x540" ] || fail "client area ${geometry}, not half the 1920 x 1080 screen"
-  xdotool windowactivate --sync "${window}" || fail "the window could not be activated"
-  xdotool key --window "${window}" Escape || fail "ESC could not be sent"
+  xdotool windowactivate --sync "${window}" || fail "the window could not be activated; $(demo_state "${demo}" "${log}")"
+  # Not checked: the demo may have destroyed its window on the press before xdotool sends the
+  # release to it. Whether ESC arrived shows in how the demo ends.
+  xdotool key --window "${window}" Escape 2>/dev/null
   for _ in $(seq 600); do
     kill -0 "${demo}" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "${demo}" 2>/dev/null; then
     kill "${demo}"
-    fail "the demo did not end within a minute after ESC"
+    fail "the demo did not end within a minute after ESC; stderr: $(cat "${log}")"
   fi
   wait "${demo}"
   local status=$?
