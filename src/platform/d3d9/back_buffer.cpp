@@ -21,21 +21,6 @@ GlObject MakeRenderbuffer(GLenum internalFormat, UINT samples, UINT width, UINT 
     return renderbuffer;
 }
 
-// Fixed sample locations, as a framebuffer that mixes it with a multisampled depth
-// renderbuffer needs to be complete. samplesMade: the count GL chose, at least samples.
-GlObject MakeMultisampleTexture(UINT samples, UINT width, UINT height, GLint& samplesMade)
-{
-    GlObject texture(GlKind::Texture);
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &previous);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture.name());
-    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLsizei>(samples), GL_RGBA8,
-                            static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_TRUE);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &samplesMade);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(previous));
-    return texture;
-}
-
 }  // namespace
 
 std::unique_ptr<BackBuffer> BackBuffer::Create(UINT width, UINT height, UINT samples, D3DFORMAT depthFormat)
@@ -55,16 +40,8 @@ std::unique_ptr<BackBuffer> BackBuffer::Create(UINT width, UINT height, UINT sam
     GLint previousRead = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer->framebuffer_.name());
-    GLint samplesMade = 0;
-    if (sampleCount > 0) {
-        buffer->color_ = MakeMultisampleTexture(sampleCount, width, height, samplesMade);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
-                               buffer->color_.name(), 0);
-    } else {
-        buffer->color_ = MakeRenderbuffer(GL_RGBA8, 0, width, height);
-        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  buffer->color_.name());
-    }
+    buffer->color_ = MakeRenderbuffer(GL_RGBA8, sampleCount, width, height);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer->color_.name());
     if (depthFormat != D3DFMT_UNKNOWN) {
         buffer->hasDepth_ = true;
         const GLenum internal = DepthInternalFormat(depthFormat);
@@ -75,43 +52,45 @@ std::unique_ptr<BackBuffer> BackBuffer::Create(UINT width, UINT height, UINT sam
     }
     bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete && sampleCount > 0) {
-        buffer->resolve_ = MultisampleResolve::Create(samplesMade);
+        buffer->multisampled_ = true;
         buffer->resolveColor_ = MakeRenderbuffer(GL_RGBA8, 0, width, height);
         buffer->resolveFramebuffer_ = GlObject(GlKind::Framebuffer);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer->resolveFramebuffer_.name());
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   buffer->resolveColor_.name());
-        complete = buffer->resolve_ && glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
     return complete ? std::move(buffer) : nullptr;
 }
 
+void BackBuffer::BlitWhole(GlStateCache& gl, GLuint source, GLuint target, GLint targetWidth, GLint targetHeight) const
+{
+    gl.Enable(GlCapability::ScissorTest, false);  // blits honour the scissor test
+    gl.BindReadFramebuffer(source);
+    gl.BindDrawFramebuffer(target);
+    const bool sameSize = targetWidth == static_cast<GLint>(width_) && targetHeight == static_cast<GLint>(height_);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0, targetWidth, targetHeight,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+}
+
 GLuint BackBuffer::Resolve(GlStateCache& gl)
 {
-    if (!resolve_) {
+    if (!multisampled_) {
         return framebuffer_.name();
     }
-    resolve_->Draw(gl, color_.name(), resolveFramebuffer_.name(), static_cast<GLsizei>(width_),
-                   static_cast<GLsizei>(height_));
+    BlitWhole(gl, framebuffer_.name(), resolveFramebuffer_.name(), static_cast<GLint>(width_),
+              static_cast<GLint>(height_));
     return resolveFramebuffer_.name();
 }
 
 void BackBuffer::BlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHeight)
 {
-    // A window of the back buffer's size takes the averaged samples straight from it.
+    // GL resolves samples only into a target of the same size: a window of another size
+    // gets the resolved picture scaled.
     const bool sameSize = windowWidth == width_ && windowHeight == height_;
-    if (sameSize && resolve_) {
-        resolve_->Draw(gl, color_.name(), 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
-        return;
-    }
-    const GLuint source = Resolve(gl);
-    gl.Enable(GlCapability::ScissorTest, false);  // blits honour the scissor test
-    gl.BindReadFramebuffer(source);
-    gl.BindDrawFramebuffer(0);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0,
-                      static_cast<GLint>(windowWidth), static_cast<GLint>(windowHeight), GL_COLOR_BUFFER_BIT,
-                      sameSize ? GL_NEAREST : GL_LINEAR);
+    const GLuint source = sameSize ? framebuffer_.name() : Resolve(gl);
+    BlitWhole(gl, source, 0, static_cast<GLint>(windowWidth), static_cast<GLint>(windowHeight));
 }
 
 void BackBuffer::Read(GlStateCache& gl, std::vector<DWORD>& argb)

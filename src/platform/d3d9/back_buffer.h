@@ -1,10 +1,10 @@
 // The device's back buffer: a framebuffer object with the chosen sample count and its
 // depth-stencil buffer, plus a single-sample copy that multisampled contents resolve into.
-// Multisampled colour is a texture, so that the layer's own program resolves it.
+// Resolves are GL blits. On llvmpipe a program of our own cost more per frame; the blit's
+// shader is compiled afresh in every process, which the first frame pays.
 #pragma once
 
 #include "gl_state_cache.h"
-#include "multisample_resolve.h"
 
 #include <gl_object.h>
 #include <d3d9types.h>
@@ -36,14 +36,17 @@ public:
 private:
     BackBuffer() = default;
 
+    // Copies the whole picture of source into target, scaled to targetWidth by targetHeight.
+    void BlitWhole(GlStateCache& gl, GLuint source, GLuint target, GLint targetWidth, GLint targetHeight) const;
+
     UINT width_ = 0;
     UINT height_ = 0;
     bool hasDepth_ = false;
-    GlObject color_;  // a renderbuffer, or a multisampled texture
+    GlObject color_;
     GlObject depth_;
     GlObject framebuffer_;
+    bool multisampled_ = false;
     // Only when multisampled.
-    std::unique_ptr<MultisampleResolve> resolve_;
     GlObject resolveColor_;
     GlObject resolveFramebuffer_;
 };

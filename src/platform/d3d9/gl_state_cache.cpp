@@ -61,14 +61,6 @@ void GlStateCache::BindReadFramebuffer(GLuint framebuffer)
     }
 }
 
-void GlStateCache::BindMultisampleTexture(unsigned unit, GLuint texture)
-{
-    ActiveTexture(unit);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
-    ++statistics_.glStateCallsIssued;
-    ++statistics_.textureBinds;
-}
-
 void GlStateCache::ForgetTexture(GLuint texture)
 {
     for (auto& bound : known_.textures) {

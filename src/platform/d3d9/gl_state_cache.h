@@ -172,10 +172,6 @@ public:
             ++statistics_.samplerBinds;
         }
     }
-    // Always issued: only the back buffer's resolve binds this target, and after a device
-    // reset its texture's name may come back for another texture.
-    void BindMultisampleTexture(unsigned unit, GLuint texture);
-
     // Deleting a bound GL object unbinds it, and its name may come back for a new object:
     // forget what the cache knew about these bindings.
     void ForgetTexture(GLuint texture);
