@@ -7,8 +7,8 @@
 #include <d3d9_gl_interop.h>
 #include <gl_program.h>
 
-#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 

@@ -18,7 +18,7 @@ std::string GlStateLeftByPresent(IDirect3DDevice9* device, UINT width, UINT heig
         device, {ScreenVertex(0, 0, 0.5f, width, height), ScreenVertex(w, 0, 0.5f, width, height),
                  ScreenVertex(0, h, 0.5f, width, height), ScreenVertex(w, 0, 0.5f, width, height),
                  ScreenVertex(w, h, 0.5f, width, height), ScreenVertex(0, h, 0.5f, width, height)});
-    // Every state the resolve at Present has to change for its own draw.
+    // States a resolve at Present may change for its own work.
     const std::pair<D3DRENDERSTATETYPE, DWORD> states[] = {
         {D3DRS_ALPHABLENDENABLE, TRUE},   {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
         {D3DRS_DESTBLEND, D3DBLEND_ONE},  {D3DRS_CULLMODE, D3DCULL_CW},
