@@ -24,24 +24,34 @@ void Fail(const Diagnostic& where, std::string message, std::vector<Diagnostic>&
     errors.push_back(std::move(d));
 }
 
-void Configure(CompiledPass& pass, std::initializer_list<const GlslStage*> stages,
-               const std::map<std::string, int>& samplerStages) {
+// Binds the parameter block and points each sampler at its stage. A sampler the program does
+// not have under the name it was given is an error: drawing would sample another's texture.
+bool Configure(CompiledPass& pass, const GlslStage& vertex, const GlslStage& pixel,
+               const std::map<std::string, int>& samplerStages, std::string& error) {
     const GLuint program = pass.program.name();
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program);
     const GLuint blockIndex = glGetUniformBlockIndex(program, kParameterBlockName);
     if (blockIndex != GL_INVALID_INDEX) glUniformBlockBinding(program, blockIndex, kParameterBlockBinding);
-    for (const GlslStage* stage : stages) {
-        for (const std::string& sampler : stage->samplers) {
+    for (const auto& [stage, glsl] : {std::pair{ShaderStage::Vertex, &vertex}, std::pair{ShaderStage::Pixel, &pixel}}) {
+        for (std::size_t i = 0; i < glsl->samplers.size() && error.empty(); ++i) {
+            const std::string& sampler = glsl->samplers[i];
             const auto it = samplerStages.find(sampler);
-            const GLint location = glGetUniformLocation(program, (kSamplerPrefix + sampler).c_str());
-            if (it != samplerStages.end() && location >= 0) glUniform1i(location, it->second);
+            const GLint location = glGetUniformLocation(program, SamplerUniform(stage, i).c_str());
+            if (it == samplerStages.end()) {
+                error = "the shaders sample '" + sampler + "', which is not a sampler parameter of the effect";
+            } else if (location < 0) {
+                error = "the linked program has no uniform for sampler '" + sampler + "'";
+            } else {
+                glUniform1i(location, it->second);
+            }
         }
     }
     pass.halfPixel = glGetUniformLocation(program, kHalfPixelUniform);
     // A program deleted while it was in use is gone once another one is used.
     glUseProgram(glIsProgram(static_cast<GLuint>(previous)) ? static_cast<GLuint>(previous) : 0u);
+    return error.empty();
 }
 
 const GlslStage* FindStage(const EffectArtefact& artefact, const std::optional<ShaderCall>& call) {
@@ -73,7 +83,8 @@ bool Link(IDirect3DDevice9* device, const EffectArtefact& artefact, CompiledEffe
                 Fail(pass.where, "the shaders of this pass do not link: " + log.substr(0, log.find('\n')), errors);
                 continue;
             }
-            Configure(compiled, {vertex, pixel}, samplerStages);
+            std::string error;
+            if (!Configure(compiled, *vertex, *pixel, samplerStages, error)) Fail(pass.where, error, errors);
         }
     }
     return errors.empty();

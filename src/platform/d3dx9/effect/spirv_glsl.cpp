@@ -108,7 +108,7 @@ public:
         spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &list, &count);
         for (std::size_t i = 0; i < count; ++i) {
             out.samplers.emplace_back(list[i].name);
-            spvc_compiler_set_name(compiler_, list[i].id, (kSamplerPrefix + out.samplers.back()).c_str());
+            spvc_compiler_set_name(compiler_, list[i].id, SamplerUniform(stage_, i).c_str());
         }
 
         spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
@@ -228,6 +228,10 @@ void AddHalfPixelOffset(std::string& glsl) {
 }
 
 }  // namespace
+
+std::string SamplerUniform(ShaderStage stage, std::size_t index) {
+    return (stage == ShaderStage::Vertex ? "fx_vs_sampler" : "fx_ps_sampler") + std::to_string(index);
+}
 
 bool TranslateToGlsl(std::vector<std::uint32_t> spirv, ShaderStage stage, GlslStage& out, std::string& error) {
     out = GlslStage{};

@@ -14,7 +14,6 @@ namespace vellmora::d3dx::effect {
 // GL names shared by the generated shaders and the program setup.
 inline constexpr char kParameterBlockName[] = "VellmoraEffectParameters";
 inline constexpr char kHalfPixelUniform[] = "vellmora_halfPixel";
-inline constexpr char kSamplerPrefix[] = "fx_sampler_";
 inline constexpr unsigned kParameterBlockBinding = 0;
 
 struct BlockType;
@@ -47,12 +46,17 @@ struct GlslStage {
     std::string glsl;
     bool hasBlock = false;
     ReflectedBlock block;
-    std::vector<std::string> samplers;  // HLSL names; the GLSL uniform is kSamplerPrefix + name
+    std::vector<std::string> samplers;  // HLSL names; the GLSL uniform of each is SamplerUniform
 };
 
 // Vertex inputs are placed at the device's attribute locations by semantic, varyings are named
 // by semantic so both stages match, the vertex output POSITION becomes gl_Position and the
 // vertex stage gets the half-pixel offset. Fails with a message.
+// The GLSL uniform of a stage's index-th sampler. Named by position: SPIRV-Cross rewrites names
+// GLSL reserves (any double underscore, so "fx_sampler_" + "_a"), and per stage, since the same
+// position in the other stage may be another sampler.
+std::string SamplerUniform(ShaderStage stage, std::size_t index);
+
 bool TranslateToGlsl(std::vector<std::uint32_t> spirv, ShaderStage stage, GlslStage& out, std::string& error);
 
 }  // namespace vellmora::d3dx::effect

@@ -1,0 +1,178 @@
+// Effect files written the way effect libraries of games and samples write them (one construct
+// per file, and a few larger ones), each created, counted and drawn on a headless device, with
+// the picture read back where the construct changes it.
+#include <d3dx9.h>
+
+#include <gtest/gtest.h>
+
+#include "d3d9_test_support.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vellmora::d3d9::test::Out;
+using vellmora::d3d9::test::Ref;
+
+constexpr UINT kSize = 16;
+constexpr DWORD kCompileFlags = D3DXSHADER_NO_PRESHADER | D3DXFX_NOT_CLONEABLE;
+
+std::string CorpusPath(const std::string& name) { return std::string(VELLMORA_EFFECT_TEST_DATA) + "/corpus/" + name; }
+
+struct Vertex {
+    float x, y, z;
+    float nx, ny, nz;
+    D3DCOLOR color;
+    float u, v;
+};
+
+class CorpusOnDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vellmora::d3d9::test::DeviceOptions options;
+        options.width = kSize;
+        options.height = kSize;
+        vellmora::d3d9::test::HeadlessDevice headless(options);
+        ASSERT_NE(headless.device, nullptr);
+        d3d_ = std::move(headless.d3d);
+        device_ = std::move(headless.device);
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+            {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+            {0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+            {0, 28, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+            D3DDECL_END()};
+        ASSERT_EQ(device_->CreateVertexDeclaration(elements, Out(declaration_)), D3D_OK);
+        MakeQuad(-1, 1, 1, -1, 0.5f, 0xFFFFFFFF);
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+
+    void TearDown() override {
+        effect_.reset();
+        quad_.reset();
+        declaration_.reset();
+        device_.reset();
+        d3d_.reset();
+    }
+
+    // A quad with corners in clip space (or in whatever space the effect's transform expects),
+    // texture coordinates 0..1 from its top-left corner.
+    void MakeQuad(float left, float top, float right, float bottom, float z, D3DCOLOR color) {
+        const Vertex quad[] = {{left, bottom, z, 0, 0, -1, color, 0, 1},  {left, top, z, 0, 0, -1, color, 0, 0},
+                               {right, top, z, 0, 0, -1, color, 1, 0},    {left, bottom, z, 0, 0, -1, color, 0, 1},
+                               {right, top, z, 0, 0, -1, color, 1, 0},    {right, bottom, z, 0, 0, -1, color, 1, 1}};
+        ASSERT_EQ(device_->CreateVertexBuffer(sizeof(quad), 0, 0, D3DPOOL_MANAGED, Out(quad_), nullptr), D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(quad_->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, quad, sizeof(quad));
+        quad_->Unlock();
+    }
+
+    // Creates the effect; the compiler's text is the failure message.
+    ID3DXEffect* Load(const std::string& file) {
+        effect_.reset();
+        ID3DXBuffer* raw = nullptr;
+        Ref<ID3DXBuffer> errors;
+        const HRESULT hr = D3DXCreateEffectFromFileA(device_.get(), CorpusPath(file).c_str(), nullptr, nullptr,
+                                                     kCompileFlags, nullptr, Out(effect_), &raw);
+        errors.reset(raw);
+        EXPECT_EQ(hr, D3D_OK) << file << ": " << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+        return effect_.get();
+    }
+
+    // A 2 x 2 texture of one colour.
+    Ref<IDirect3DTexture9> Solid(D3DCOLOR color) {
+        Ref<IDirect3DTexture9> texture;
+        EXPECT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, Out(texture), nullptr), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        if (texture == nullptr || texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) return texture;
+        for (int row = 0; row < 2; ++row) {
+            const DWORD texels[2] = {color, color};
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + row * locked.Pitch, texels, sizeof texels);
+        }
+        texture->UnlockRect(0);
+        return texture;
+    }
+
+    // Draws every pass of the technique (a handle or a name) over a black target.
+    vellmora::d3d9::test::Picture Draw(D3DXHANDLE technique) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        EXPECT_EQ(device_->BeginScene(), D3D_OK);
+        EXPECT_EQ(effect_->SetTechnique(technique), D3D_OK);
+        device_->SetVertexDeclaration(declaration_.get());
+        device_->SetStreamSource(0, quad_.get(), 0, sizeof(Vertex));
+        UINT passes = 0;
+        EXPECT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+        for (UINT p = 0; p < passes; ++p) {
+            EXPECT_EQ(effect_->BeginPass(p), D3D_OK) << "pass " << p;
+            EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+            EXPECT_EQ(effect_->EndPass(), D3D_OK);
+        }
+        EXPECT_EQ(effect_->End(), D3D_OK);
+        device_->EndScene();
+        return vellmora::d3d9::test::Read(device_.get());
+    }
+
+    static DWORD Rgb(DWORD pixel) { return pixel & 0xFFFFFF; }
+
+    Ref<IDirect3D9> d3d_;
+    Ref<IDirect3DDevice9> device_;
+    Ref<IDirect3DVertexDeclaration9> declaration_;
+    Ref<IDirect3DVertexBuffer9> quad_;
+    Ref<ID3DXEffect> effect_;
+};
+
+// Every file of the corpus: created, its techniques and passes as written, each technique
+// drawn without a failing call.
+struct CorpusFile {
+    const char* file;
+    UINT techniques;
+    UINT passes;  // of all techniques together
+};
+
+constexpr CorpusFile kCorpus[] = {
+    {"underscore_samplers.fx", 3, 3},
+    {"Effects/backslash_include.fx", 1, 1},
+};
+
+TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
+    for (const CorpusFile& c : kCorpus) {
+        SCOPED_TRACE(c.file);
+        ID3DXEffect* effect = Load(c.file);
+        if (effect == nullptr) continue;
+        D3DXEFFECT_DESC desc{};
+        ASSERT_EQ(effect->GetDesc(&desc), D3D_OK);
+        EXPECT_EQ(desc.Techniques, c.techniques);
+        UINT passes = 0;
+        for (UINT t = 0; t < desc.Techniques; ++t) {
+            const D3DXHANDLE technique = effect->GetTechnique(t);
+            D3DXTECHNIQUE_DESC techniqueDesc{};
+            ASSERT_EQ(effect->GetTechniqueDesc(technique, &techniqueDesc), D3D_OK);
+            passes += techniqueDesc.Passes;
+            Draw(technique);
+        }
+        EXPECT_EQ(passes, c.passes);
+    }
+}
+
+TEST_F(CorpusOnDevice, SamplersNamedWithAnUnderscoreSampleTheirOwnTextures) {
+    ASSERT_NE(Load("underscore_samplers.fx"), nullptr);
+    const Ref<IDirect3DTexture9> red = Solid(0xFFFF0000);
+    const Ref<IDirect3DTexture9> blue = Solid(0xFF0000FF);
+    ASSERT_EQ(effect_->SetTexture("TexA", red.get()), D3D_OK);
+    ASSERT_EQ(effect_->SetTexture("TexB", blue.get()), D3D_OK);
+    EXPECT_EQ(Rgb(Draw("OnlyA").at(8, 8)), 0xFF0000u);
+    EXPECT_EQ(Rgb(Draw("OnlyB").at(8, 8)), 0x0000FFu);
+    const vellmora::d3d9::test::Picture both = Draw("Both");
+    EXPECT_EQ(Rgb(both.at(3, 8)), 0xFF0000u);
+    EXPECT_EQ(Rgb(both.at(12, 8)), 0x0000FFu);
+}
+
+TEST_F(CorpusOnDevice, IncludesWithBackslashesAreFoundNextToTheIncludingFile) {
+    ASSERT_NE(Load("Effects/backslash_include.fx"), nullptr);
+    EXPECT_EQ(Rgb(Draw("Ambient").at(8, 8)), 0x00FF00u);
+}
+
+}  // namespace
