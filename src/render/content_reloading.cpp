@@ -1,31 +1,22 @@
 #include "render/content_reloading.h"
 
 #include <atomic>
-#include <cstdint>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <system_error>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <d3dx9_deferred.h>
 #include <file_watcher.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // How often the loader thread looks at the stop flag while no file changes.
 constexpr int STOP_CHECK_MS = 100;
-// Bounds on the include scan, for files that include themselves or each other.
-constexpr int MAX_INCLUDE_DEPTH = 16;
-constexpr std::size_t MAX_INCLUDED_FILES = 64;
-// No effect source the compiler takes is larger.
-constexpr std::uintmax_t MAX_SCANNED_BYTES = 16u << 20;
 
 std::vector<ReloadableFile> g_reloadableFiles;
 // The device's capabilities, which bound the size of a decoded image.
@@ -38,48 +29,12 @@ std::atomic<bool> g_stopLoader{false};
 std::mutex g_reloadedFilesLock;
 std::vector<ReloadedFile> g_reloadedFiles;
 
-// The quoted or bracketed name of an #include line; empty for any other line.
-std::string IncludedName(const std::string& line) {
-    std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line[at] != '#') {
-        return {};
-    }
-    at = line.find_first_not_of(" \t", at + 1);
-    if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
-        return {};
-    }
-    at = line.find_first_of("\"<", at + 7);
-    if (at == std::string::npos) {
-        return {};
-    }
-    const std::size_t end = line.find(line[at] == '"' ? '"' : '>', at + 1);
-    return end == std::string::npos ? std::string() : line.substr(at + 1, end - at - 1);
-}
-
-// Every file reached through #include from file, resolved as the effect compiler resolves
-// them: relative to the including file's folder.
-void CollectIncludes(const fs::path& file, int depth, std::set<std::string>& found) {
-    std::error_code error;
-    if (depth > MAX_INCLUDE_DEPTH || fs::file_size(file, error) > MAX_SCANNED_BYTES || error) {
-        return;
-    }
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line) && found.size() < MAX_INCLUDED_FILES;) {
-        const std::string name = IncludedName(line);
-        if (name.empty()) {
-            continue;
-        }
-        const fs::path included = (file.parent_path() / name).lexically_normal();
-        if (found.insert(included.generic_string()).second) {
-            CollectIncludes(included, depth + 1, found);
-        }
-    }
-}
-
 // Watches what the effect includes now; what it no longer includes stays watched, harmlessly.
 void WatchIncludes(std::size_t file) {
-    std::set<std::string> included;
-    CollectIncludes(g_reloadableFiles[file].path, 0, included);
+    std::vector<std::string> included;
+    if (FAILED(vellmora::d3dx::ListEffectIncludesA(g_reloadableFiles[file].path, &included))) {
+        return;
+    }
     for (const std::string& path : included) {
         if (g_includers[path].insert(file).second) {
             g_pContentWatcher->Watch(path);

@@ -185,6 +185,14 @@ HRESULT vellmora::d3dx::CompileEffectFromFileA(LPCSTR, const D3DXMACRO*, ID3DXIn
     return RefuseHalf<ID3DXBuffer>("CompileEffectFromFileA", {compiled, compilationErrors});
 }
 
+HRESULT vellmora::d3dx::ListEffectIncludesA(LPCSTR, std::vector<std::string>* files) {
+    if (files != nullptr) {
+        files->clear();
+    }
+    const HRESULT hr = RecordD3DCall("ListEffectIncludesA", "ListEffectIncludesA", {});
+    return FAILED(hr) ? hr : E_NOTIMPL;
+}
+
 HRESULT vellmora::d3dx::CreateEffectFromCompiled(IDirect3DDevice9*, ID3DXBuffer*, ID3DXEffect** effect,
                                                  ID3DXBuffer** compilationErrors) {
     if (compilationErrors != nullptr) {

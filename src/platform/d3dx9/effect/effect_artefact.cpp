@@ -5,6 +5,7 @@
 
 #include "effect_cache.h"
 #include "fx_parser.h"
+#include "include_scan.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -36,7 +37,7 @@ public:
     bool Open(bool system, const std::string& name, const std::string& includer, std::string& resolvedName,
               std::string& contents) override {
         if (include_ == nullptr) {
-            const std::filesystem::path path = (std::filesystem::path(includer).parent_path() / name).lexically_normal();
+            const std::filesystem::path path = ResolveInclude(includer, name);
             resolvedName = path.generic_string();
             return ReadSource(path, contents) == ReadResult::Ok;
         }

@@ -1,5 +1,7 @@
 #include "hlsl_compiler.h"
 
+#include "include_scan.h"
+
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -16,11 +18,6 @@ namespace {
 
 constexpr auto kMessages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
                                                     EShMsgHlslDX9Compatible);
-// Bounds on what #include may bring in: a file that includes itself twice would otherwise
-// double the text at every level of nesting.
-constexpr std::size_t kIncludeDepthLimit = 32;
-constexpr int kIncludeCountLimit = 256;
-constexpr std::size_t kIncludedBytesLimit = 16u << 20;
 
 void InitializeGlslang() {
     static std::once_flag once;
@@ -44,35 +41,21 @@ public:
     }
 
     // Why includes were refused, once a limit was reached.
-    const std::string& LimitReached() const { return limit_; }
+    const std::string& LimitReached() const { return budget_.LimitReached(); }
 
 private:
     IncludeResult* Open(bool system, const char* name, const char* includer, size_t depth) {
-        if (!limit_.empty()) return nullptr;
-        if (depth > kIncludeDepthLimit) {
-            limit_ = "#include nested more than " + std::to_string(kIncludeDepthLimit) + " deep";
-            return nullptr;
-        }
-        if (++count_ > kIncludeCountLimit) {
-            limit_ = "more than " + std::to_string(kIncludeCountLimit) + " files included";
-            return nullptr;
-        }
+        if (!budget_.Enter(depth)) return nullptr;
         std::string resolved;
         auto contents = std::make_unique<std::string>();
         if (!source_.Open(system, name, includer != nullptr ? includer : "", resolved, *contents)) return nullptr;
-        bytes_ += contents->size();
-        if (bytes_ > kIncludedBytesLimit) {
-            limit_ = "more than " + std::to_string(kIncludedBytesLimit >> 20) + " MB of included text";
-            return nullptr;
-        }
+        if (!budget_.Add(contents->size())) return nullptr;
         const std::string* text = contents.release();
         return new IncludeResult(resolved, text->data(), text->size(), const_cast<std::string*>(text));
     }
 
     IncludeSource& source_;
-    int count_ = 0;
-    std::size_t bytes_ = 0;
-    std::string limit_;
+    IncludeBudget budget_;
 };
 
 // Column of the token quoted in a glslang message ("'name' : ..."), found in the file's line.

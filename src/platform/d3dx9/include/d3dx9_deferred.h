@@ -6,6 +6,9 @@
 
 #include <d3dx9.h>
 
+#include <string>
+#include <vector>
+
 namespace vellmora::d3dx {
 
 // Reads and decodes an image file as D3DXCreateTextureFromFileA does on a device with these
@@ -29,5 +32,11 @@ HRESULT CompileEffectFromFileA(LPCSTR srcFile, const D3DXMACRO* defines, ID3DXIn
 // that CompileEffectFromFileA did not make.
 HRESULT CreateEffectFromCompiled(IDirect3DDevice9* device, ID3DXBuffer* compiled, ID3DXEffect** effect,
                                  ID3DXBuffer** compilationErrors);
+
+// The files an effect file reaches through #include, found as the effect compiler finds them
+// (next to the including file, backslashes separating folders, within the compiler's bounds),
+// also those an #if leaves out, for callers that watch an effect's files. E_OUTOFMEMORY, or
+// D3DERR_INVALIDCALL for a null argument.
+HRESULT ListEffectIncludesA(LPCSTR srcFile, std::vector<std::string>* files);
 
 }  // namespace vellmora::d3dx
