@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace vellmora::d3d9::test {
@@ -340,6 +341,68 @@ TEST(D3d9Device, ResetResizesKeepsManagedContentsAndRestoresDefaults)
     ASSERT_EQ(h.device->Reset(&params), D3D_OK);
     EXPECT_EQ(h.device->TestCooperativeLevel(), D3D_OK);
     EXPECT_EQ(h.device->Reset(nullptr), D3DERR_INVALIDCALL);
+    ExpectNoGlError();
+}
+
+// Reset refuses while a D3DPOOL_DEFAULT resource lives, leaving the device to be reset; the
+// other pools survive a reset.
+TEST(D3d9Device, ResetRefusesWhileADefaultPoolResourceLives)
+{
+    HeadlessDevice h(DeviceOptions{64, 48});
+    ASSERT_TRUE(h.device);
+    IDirect3DDevice9* device = h.device.get();
+    const auto texture = [device](D3DPOOL pool) {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, pool, &t, nullptr), D3D_OK);
+        return static_cast<IUnknown*>(t);
+    };
+    const auto vertices = [device](D3DPOOL pool) {
+        IDirect3DVertexBuffer9* b = nullptr;
+        EXPECT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, pool, &b, nullptr), D3D_OK);
+        return static_cast<IUnknown*>(b);
+    };
+    const auto indices = [device](D3DPOOL pool) {
+        IDirect3DIndexBuffer9* b = nullptr;
+        EXPECT_EQ(device->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, pool, &b, nullptr), D3D_OK);
+        return static_cast<IUnknown*>(b);
+    };
+    const struct {
+        const char* what;
+        std::function<IUnknown*(D3DPOOL)> create;
+        D3DPOOL pool;
+        HRESULT reset;
+    } cases[] = {
+        {"default texture", texture, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+        {"default vertex buffer", vertices, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+        {"default index buffer", indices, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+        {"managed texture", texture, D3DPOOL_MANAGED, D3D_OK},
+        {"system-memory texture", texture, D3DPOOL_SYSTEMMEM, D3D_OK},
+        {"managed vertex buffer", vertices, D3DPOOL_MANAGED, D3D_OK},
+        {"managed index buffer", indices, D3DPOOL_MANAGED, D3D_OK},
+    };
+    for (const auto& c : cases) {
+        IUnknown* resource = c.create(c.pool);
+        ASSERT_NE(resource, nullptr) << c.what;
+        D3DPRESENT_PARAMETERS params = h.params;
+        EXPECT_EQ(device->Reset(&params), c.reset) << c.what;
+        if (c.reset != D3D_OK) {
+            EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET) << c.what;
+            EXPECT_EQ(device->BeginScene(), D3DERR_DEVICELOST) << c.what;
+            EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL) << c.what << ": a second Reset while it lives";
+            EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET) << c.what;
+        }
+        resource->Release();
+        EXPECT_EQ(device->Reset(&params), D3D_OK) << c.what << ": once it is released";
+        EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK) << c.what;
+    }
+    // Two of them: Reset waits for the last one.
+    IUnknown* first = texture(D3DPOOL_DEFAULT);
+    IUnknown* second = vertices(D3DPOOL_DEFAULT);
+    D3DPRESENT_PARAMETERS params = h.params;
+    first->Release();
+    EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+    second->Release();
+    EXPECT_EQ(device->Reset(&params), D3D_OK);
     ExpectNoGlError();
 }
 

@@ -219,6 +219,11 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters)
         if (UpdateCooperation() == Cooperation::Lost) {
             return D3DERR_DEVICELOST;
         }
+        if (defaultPoolResources_ > 0) {
+            // As in D3D9: the device stays to be reset until they are released.
+            cooperation_ = Cooperation::NotReset;
+            return Refuse("IDirect3DDevice9::Reset", "a D3DPOOL_DEFAULT texture or buffer is still alive");
+        }
         if (!MakeCurrent()) {
             return D3DERR_DRIVERINTERNALERROR;
         }

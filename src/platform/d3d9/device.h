@@ -76,6 +76,13 @@ public:
     void Forget(const VertexDeclaration* declaration);
     void Forget(const VertexBuffer* buffer);
     void Forget(const IndexBuffer* buffer);
+    // Each D3DPOOL_DEFAULT resource counts itself in (+1) and out (-1): Reset refuses while any lives.
+    void CountPoolResource(D3DPOOL pool, int change)
+    {
+        if (pool == D3DPOOL_DEFAULT) {
+            defaultPoolResources_ += change;
+        }
+    }
     void InvalidateGLStateCache();
     GlFrameFences& frameEnds() { return frameEnds_; }
     HRESULT ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height);
@@ -160,6 +167,7 @@ private:
     UINT presentedWidth_ = 0;
     UINT presentedHeight_ = 0;
     std::uint64_t lastSerial_ = 0;
+    int defaultPoolResources_ = 0;
 };
 
 }  // namespace vellmora::d3d9

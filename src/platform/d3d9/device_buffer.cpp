@@ -8,9 +8,10 @@
 namespace vellmora::d3d9 {
 
 template <class Derived, class Interface>
-DeviceBuffer<Derived, Interface>::DeviceBuffer(Device* device, UINT length, DWORD usage)
-    : device_(ComPtr<Device>::Share(device)), storage_(length, usage)
+DeviceBuffer<Derived, Interface>::DeviceBuffer(Device* device, UINT length, DWORD usage, D3DPOOL pool)
+    : device_(ComPtr<Device>::Share(device)), pool_(pool), storage_(length, usage)
 {
+    device_->CountPoolResource(pool_, +1);
 }
 
 template <class Derived, class Interface>
@@ -21,6 +22,7 @@ void DeviceBuffer<Derived, Interface>::LeaveDevice(const Derived* self)
 {
     device_->MakeCurrent();
     device_->Forget(self);
+    device_->CountPoolResource(pool_, -1);
 }
 
 template <class Derived, class Interface>

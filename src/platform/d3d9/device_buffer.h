@@ -21,7 +21,7 @@ public:
     const GpuBuffer& storage() const { return storage_; }
 
 protected:
-    DeviceBuffer(Device* device, UINT length, DWORD usage);
+    DeviceBuffer(Device* device, UINT length, DWORD usage, D3DPOOL pool);
     ~DeviceBuffer() override;
     // Called by the derived destructor, while the buffer is still whole: the device drops
     // every binding and cached vertex array of it.
@@ -29,6 +29,7 @@ protected:
 
 private:
     ComPtr<Device> device_;
+    D3DPOOL pool_;
     GpuBuffer storage_;
 };
 

@@ -21,12 +21,12 @@ HRESULT IndexBuffer::Create(Device* device, UINT length, DWORD usage, D3DFORMAT 
     if (length > kMaxResourceBytes) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
-    *out = new IndexBuffer(device, length, usage, indexSize);
+    *out = new IndexBuffer(device, length, usage, pool, indexSize);
     return D3D_OK;
 }
 
-IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, UINT indexSize)
-    : DeviceBuffer(device, length, usage), indexSize_(indexSize)
+IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DPOOL pool, UINT indexSize)
+    : DeviceBuffer(device, length, usage, pool), indexSize_(indexSize)
 {
 }
 

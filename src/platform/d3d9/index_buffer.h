@@ -14,7 +14,7 @@ public:
     UINT indexSize() const { return indexSize_; }
 
 private:
-    IndexBuffer(Device* device, UINT length, DWORD usage, UINT indexSize);
+    IndexBuffer(Device* device, UINT length, DWORD usage, D3DPOOL pool, UINT indexSize);
     ~IndexBuffer() override { LeaveDevice(this); }
 
     UINT indexSize_;

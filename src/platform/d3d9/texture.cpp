@@ -109,12 +109,14 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
         }
         levels_.push_back(std::move(level));
     }
+    device->CountPoolResource(pool, +1);
 }
 
 Texture::~Texture()
 {
     device_->MakeCurrent();
     device_->Forget(this);
+    device_->CountPoolResource(pool_, -1);
 }
 
 DWORD Texture::GetLevelCount()

@@ -18,12 +18,12 @@ HRESULT VertexBuffer::Create(Device* device, UINT length, DWORD usage, D3DPOOL p
     if (length > kMaxResourceBytes) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
-    *out = new VertexBuffer(device, length, usage);
+    *out = new VertexBuffer(device, length, usage, pool);
     return D3D_OK;
 }
 
-VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage)
-    : DeviceBuffer(device, length, usage), serial_(device->NextSerial())
+VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, D3DPOOL pool)
+    : DeviceBuffer(device, length, usage, pool), serial_(device->NextSerial())
 {
 }
 

@@ -14,7 +14,7 @@ public:
     std::uint64_t serial() const { return serial_; }
 
 private:
-    VertexBuffer(Device* device, UINT length, DWORD usage);
+    VertexBuffer(Device* device, UINT length, DWORD usage, D3DPOOL pool);
     ~VertexBuffer() override { LeaveDevice(this); }
 
     std::uint64_t serial_;
