@@ -238,6 +238,7 @@ TEST(D3d9Texture, InvalidCallsAreRejected)
         {4, 4, 4, 0, D3DFMT_A8R8G8B8},          // more levels than the chain has
         {4, 4, 1, 0, D3DFMT_D24S8},             // not a texture format here
         {4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8},
+        {4, 4, 1, D3DUSAGE_WRITEONLY, D3DFMT_A8R8G8B8},  // a buffer's usage
         {1u << 20, 4, 1, 0, D3DFMT_A8R8G8B8},   // larger than GL allows
     };
     for (const Case& c : cases) {

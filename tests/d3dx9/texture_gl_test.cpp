@@ -296,4 +296,25 @@ TEST_F(HeadlessDeviceTest, CreateTextureZeroLevelsIsTheFullChain) {
               D3DERR_INVALIDCALL);
 }
 
+// The usages a texture may have; D3DUSAGE_WRITEONLY is a buffer's and makes the call fail.
+TEST_F(HeadlessDeviceTest, CreateTextureTakesTextureUsagesOnly) {
+    const struct {
+        DWORD usage;
+        D3DPOOL pool;
+        HRESULT expected;
+    } cases[] = {{0, D3DPOOL_MANAGED, D3D_OK},
+                 {D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, D3D_OK},
+                 {D3DUSAGE_AUTOGENMIPMAP, D3DPOOL_MANAGED, D3D_OK},
+                 {D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
+                 {D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+                 {D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL}};
+    for (const auto& c : cases) {
+        IDirect3DTexture9* raw = nullptr;
+        EXPECT_EQ(D3DXCreateTexture(device_.get(), 4, 4, 1, c.usage, D3DFMT_A8R8G8B8, c.pool, &raw), c.expected)
+            << "usage " << c.usage << " pool " << c.pool;
+        const Ref<IDirect3DTexture9> texture(raw);
+        EXPECT_EQ(raw == nullptr, FAILED(c.expected)) << "usage " << c.usage;
+    }
+}
+
 }  // namespace

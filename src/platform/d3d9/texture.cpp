@@ -43,7 +43,8 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, UINT levels, DW
     *out = nullptr;
     const auto layout = TextureFormatOf(format);
     const UINT maxSize = static_cast<UINT>(device->capabilities().maxTextureSize);
-    const DWORD supportedUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_WRITEONLY;
+    // D3DUSAGE_WRITEONLY is for buffers only.
+    const DWORD supportedUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP;
     if (!layout || width == 0 || height == 0 || width > maxSize || height > maxSize ||
         (usage & ~supportedUsage) != 0 || pool > D3DPOOL_SCRATCH) {
         return Refuse("IDirect3DDevice9::CreateTexture", "unsupported format, size, usage or pool");
