@@ -59,6 +59,7 @@ void WireWriter::Members(const std::vector<BlockMember>& members) {
     for (const BlockMember& m : members) {
         Text(m.name);
         U32(static_cast<std::uint32_t>(m.offset));
+        U32(m.read ? 1 : 0);
         Type(m.type.at(0));
     }
 }
@@ -133,11 +134,12 @@ BlockType WireReader::Type(int depth) {
 
 std::vector<BlockMember> WireReader::Members(int depth) {
     std::vector<BlockMember> members;
-    const std::uint32_t count = Count(12);
+    const std::uint32_t count = Count(16);
     for (std::uint32_t i = 0; ok_ && i < count; ++i) {
         BlockMember m;
         m.name = Text();
         m.offset = U32();
+        m.read = U32() != 0;
         m.type.push_back(Type(depth));
         members.push_back(std::move(m));
     }

@@ -65,9 +65,13 @@ void MergeBlocks(const std::map<StageKey, GlslStage>& stages, ReflectedBlock& bl
         if (!stage.hasBlock) continue;
         block.size = std::max(block.size, stage.block.size);
         for (const BlockMember& m : stage.block.members) {
-            const bool known = std::any_of(block.members.begin(), block.members.end(),
-                                           [&](const BlockMember& b) { return b.name == m.name; });
-            if (!known) block.members.push_back(m);
+            const auto known = std::find_if(block.members.begin(), block.members.end(),
+                                            [&](const BlockMember& b) { return b.name == m.name; });
+            if (known == block.members.end()) {
+                block.members.push_back(m);
+            } else {
+                known->read = known->read || m.read;
+            }
         }
     }
 }

@@ -14,7 +14,7 @@
 namespace vellmora::d3dx::effect {
 namespace {
 
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
 
 // FNV-1a, 64 bits, over several pieces; each piece ends with a zero byte so that pieces cannot
 // run into each other.

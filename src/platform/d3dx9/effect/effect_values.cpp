@@ -6,6 +6,37 @@
 #include <algorithm>
 
 namespace vellmora::d3dx::effect {
+namespace {
+
+// D3DX takes an int on a float3 or float4 as a colour, 0xAARRGGBB, its bytes 0..255 as 0..1 in
+// r, g, b and a; a float2 takes no int at all.
+bool IsColourVector(const ParameterNode& n) {
+    return n.parameterClass == D3DXPC_VECTOR && n.base == BaseType::Float && (n.columns == 3 || n.columns == 4);
+}
+
+bool IsFloat2(const ParameterNode& n) {
+    return n.parameterClass == D3DXPC_VECTOR && n.base == BaseType::Float && n.columns == 2;
+}
+
+// The shift of the byte of each component, r, g, b, a, in 0xAARRGGBB.
+constexpr UINT kColourShifts[4] = {16, 8, 0, 24};
+
+float ColourComponent(INT packed, UINT component) {
+    return static_cast<float>((static_cast<DWORD>(packed) >> kColourShifts[component]) & 0xFFu) / 255.0f;
+}
+
+DWORD ColourByte(float value) {
+    return value >= 1.0f ? 0xFFu : value > 0.0f ? static_cast<DWORD>(value * 255.0f + 0.5f) : 0u;
+}
+
+// Components beyond count are 0.
+INT PackColour(const float* components, UINT count) {
+    DWORD packed = 0;
+    for (UINT c = 0; c < count; ++c) packed |= ColourByte(components[c]) << kColourShifts[c];
+    return static_cast<INT>(packed);
+}
+
+}  // namespace
 
 // The fast paths: a whole value of the common layouts by a handle or a fixed name, stored by
 // inline code; anything else, errors included, goes the general way.
@@ -66,7 +97,13 @@ HRESULT Effect::GetBool(D3DXHANDLE parameter, BOOL* b) {
 HRESULT Effect::SetInt(D3DXHANDLE parameter, INT n) {
     const int node = Leaf(parameter);
     if (node < 0) return Refuse("ID3DXEffect::SetInt", "not a scalar, vector or matrix parameter");
-    if (table_.Nodes()[static_cast<std::size_t>(node)].base != BaseType::Float) {
+    const ParameterNode& p = table_.Nodes()[static_cast<std::size_t>(node)];
+    if (IsFloat2(p)) return Refuse("ID3DXEffect::SetInt", "a float2 takes no int");
+    if (IsColourVector(p)) {
+        for (UINT c = 0; c < p.columns; ++c) table_.WriteComponent(node, 0, c, ColourComponent(n, c));
+        return D3D_OK;
+    }
+    if (p.base != BaseType::Float) {
         table_.Write(node, &n, sizeof(n));  // exact for integers beyond float precision
     } else {
         table_.WriteComponent(node, 0, 0, static_cast<float>(n));
@@ -78,7 +115,15 @@ HRESULT Effect::GetInt(D3DXHANDLE parameter, INT* n) {
     const int node = Leaf(parameter);
     if (node < 0 || n == nullptr)
         return Refuse("ID3DXEffect::GetInt", "not a scalar, vector or matrix parameter, or no place for the value");
-    if (table_.Nodes()[static_cast<std::size_t>(node)].base != BaseType::Float) {
+    const ParameterNode& p = table_.Nodes()[static_cast<std::size_t>(node)];
+    if (IsFloat2(p)) return Refuse("ID3DXEffect::GetInt", "a float2 gives no int");
+    if (IsColourVector(p)) {
+        float colour[4] = {};
+        for (UINT c = 0; c < p.columns; ++c) colour[c] = table_.ReadComponent(node, 0, c);
+        *n = PackColour(colour, p.columns);
+        return D3D_OK;
+    }
+    if (p.base != BaseType::Float) {
         table_.Read(node, n, sizeof(*n));
     } else {
         *n = ToInt(table_.ReadComponent(node, 0, 0));
@@ -100,6 +145,8 @@ HRESULT Effect::GetFloat(D3DXHANDLE parameter, FLOAT* f) {
     const int node = Leaf(parameter);
     if (node < 0 || f == nullptr)
         return Refuse("ID3DXEffect::GetFloat", "not a scalar, vector or matrix parameter, or no place for the value");
+    const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+    if (n.rows != 1 || n.columns != 1) return Refuse("ID3DXEffect::GetFloat", "not a scalar");
     *f = table_.ReadComponent(node, 0, 0);
     return D3D_OK;
 }
@@ -111,6 +158,12 @@ HRESULT Effect::SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector) {
     const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
     if (n.rows != 1) return Refuse("ID3DXEffect::SetVector", "not a scalar or vector");
     const float values[4] = {vector->x, vector->y, vector->z, vector->w};
+    if (n.base == BaseType::Int && n.columns == 1) {
+        // As D3DX: the vector is a colour, stored packed as SetInt takes it.
+        const INT packed = PackColour(values, 4);
+        table_.Write(node, &packed, sizeof(packed));
+        return D3D_OK;
+    }
     for (UINT c = 0; c < std::min<UINT>(n.columns, 4); ++c) table_.WriteComponent(node, 0, c, values[c]);
     return D3D_OK;
 }

@@ -112,10 +112,11 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
             node = static_cast<int>(nodes_.size() - 1);
             Index(node);
         } else if (reflected != block.members.end()) {
-            node = Build(p.type, p.elements, reflected->type[0], reflected->offset, p.name, p.name, source.structs);
+            node = Build(p.type, p.elements, reflected->type[0], reflected->offset, reflected->read, p.name, p.name,
+                         source.structs);
         } else {
             const BlockType layout = PackedLayout(p.type, p.elements, source.structs);
-            node = Build(p.type, p.elements, layout, Allocate(LayoutSize(layout)), p.name, p.name, source.structs);
+            node = Build(p.type, p.elements, layout, Allocate(LayoutSize(layout)), false, p.name, p.name, source.structs);
         }
         nodes_[static_cast<std::size_t>(node)].semantic = p.semantic;
         topLevel_.push_back(node);
@@ -173,7 +174,7 @@ std::vector<int> ParameterTable::BuildAnnotations(const std::vector<Annotation>&
             node = static_cast<int>(nodes_.size() - 1);
         } else {
             const BlockType layout = PackedLayout(a.type, 0, {});
-            node = Build(a.type, 0, layout, Allocate(LayoutSize(layout)), a.name, a.name, {});
+            node = Build(a.type, 0, layout, Allocate(LayoutSize(layout)), false, a.name, a.name, {});
             std::size_t i = 0;
             ForEachComponent(node, [&](int leaf, UINT r, UINT c) {
                 if (i < a.value.numbers.size()) {
@@ -186,7 +187,7 @@ std::vector<int> ParameterTable::BuildAnnotations(const std::vector<Annotation>&
     return out;
 }
 
-int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset,
+int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset, bool read,
                           std::string name, std::string fullName, const std::vector<StructDecl>& structs) {
     ParameterNode n;
     n.name = std::move(name);
@@ -199,8 +200,9 @@ int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& l
     n.rowStride = layout.rowStride;
     n.columnStride = layout.columnStride;
     n.type = type.base == BaseType::Struct ? D3DXPT_VOID : ValueType(type.base);
+    // D3DX describes a matrix no shader reads by rows: no shader's packing applies to it.
     n.parameterClass = type.base == BaseType::Struct ? D3DXPC_STRUCT
-                       : type.isMatrix              ? (type.rowMajor ? D3DXPC_MATRIX_ROWS : D3DXPC_MATRIX_COLUMNS)
+                       : type.isMatrix ? (type.rowMajor || !read ? D3DXPC_MATRIX_ROWS : D3DXPC_MATRIX_COLUMNS)
                        : type.columns > 1           ? D3DXPC_VECTOR
                                                     : D3DXPC_SCALAR;
     nodes_.push_back(n);
@@ -213,7 +215,7 @@ int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& l
         for (UINT i = 0; i < elements; ++i) {
             std::string element(1, '[');
             element.append(std::to_string(i)).push_back(']');
-            const int child = Build(type, 0, single, offset + i * layout.arrayStride, element,
+            const int child = Build(type, 0, single, offset + i * layout.arrayStride, read, element,
                                     nodes_[static_cast<std::size_t>(index)].fullName + element, structs);
             children.push_back(child);
             bytes += nodes_[static_cast<std::size_t>(child)].bytes;
@@ -223,7 +225,7 @@ int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& l
         for (std::size_t i = 0; i < decl.members.size() && i < layout.members.size(); ++i) {
             const StructMember& m = decl.members[i];
             const BlockMember& lm = layout.members[i];
-            const int child = Build(m.type, m.elements, lm.type[0], offset + lm.offset, m.name,
+            const int child = Build(m.type, m.elements, lm.type[0], offset + lm.offset, read, m.name,
                                     nodes_[static_cast<std::size_t>(index)].fullName + "." + m.name, structs);
             children.push_back(child);
             bytes += nodes_[static_cast<std::size_t>(child)].bytes;

@@ -1,6 +1,6 @@
 // The effect's parameters as a tree of nodes over one CPU shadow of the GL parameter block.
-// Nodes that the shaders do not read (and annotations) live past the end of the block, so
-// every parameter can be set and read back, but only the block is ever uploaded.
+// Nodes outside the block (parameters the compiled shaders dropped, and annotations) live past
+// its end, so every parameter can be set and read back, but only the block is ever uploaded.
 #pragma once
 
 #include "fx_model.h"
@@ -173,8 +173,9 @@ private:
         int node = -1;
     };
 
-    int Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset, std::string name,
-              std::string fullName, const std::vector<StructDecl>& structs);
+    // read: whether a shader reads the parameter (a global outside the block is read by none).
+    int Build(const TypeRef& type, UINT elements, const BlockType& layout, std::size_t offset, bool read,
+              std::string name, std::string fullName, const std::vector<StructDecl>& structs);
     std::size_t Allocate(std::size_t bytes);
     // Copies bytes into the shadow at offset and marks the block for upload if they changed it.
     void Store(std::size_t offset, const void* data, std::size_t bytes = 4) {

@@ -101,6 +101,7 @@ public:
             const spvc_type block = spvc_compiler_get_type_handle(compiler_, list[0].base_type_id);
             spvc_compiler_get_declared_struct_size(compiler_, block, &out.block.size);
             out.block.members = Members(list[0].base_type_id);
+            if (!MarkReadMembers(list[0].id, out.block.members)) return false;
             spvc_compiler_set_name(compiler_, list[0].base_type_id, kParameterBlockName);
             spvc_compiler_set_name(compiler_, list[0].id, "fx_parameters");
         }
@@ -151,6 +152,17 @@ private:
         } else {
             // GLSL 3.30 matches varyings by name, so the name carries the semantic.
             spvc_compiler_set_name(compiler_, variable.id, ("fx_varying_" + semantic).c_str());
+        }
+        return true;
+    }
+
+    bool MarkReadMembers(spvc_variable_id block, std::vector<BlockMember>& members) {
+        const spvc_buffer_range* ranges = nullptr;
+        std::size_t count = 0;
+        if (spvc_compiler_get_active_buffer_ranges(compiler_, block, &ranges, &count) != SPVC_SUCCESS) return false;
+        for (BlockMember& m : members) m.read = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (ranges[i].index < members.size()) members[ranges[i].index].read = true;
         }
         return true;
     }

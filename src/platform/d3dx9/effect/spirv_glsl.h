@@ -22,6 +22,8 @@ struct BlockMember {
     std::string name;
     std::size_t offset = 0;
     std::vector<BlockType> type;  // exactly one element (a vector allows the recursive type)
+    // Of a global: whether the shader reads it. The block declares every global, read or not.
+    bool read = true;
 };
 
 // A type inside the parameter block, in HLSL terms: rows x columns of base components.
