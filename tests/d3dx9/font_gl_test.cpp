@@ -249,6 +249,33 @@ TEST_F(FontOnDevice, ReturnedHeightCountsTheLinesStartingInsideTheRectangle) {
     EXPECT_EQ(unclipped, 4 * line);
 }
 
+// What DrawTextA returns with the real font: a lone carriage return keeps one line; text at the
+// bottom or in the middle gives the offset from the rectangle's top to its bottom.
+TEST_F(FontOnDevice, ReturnedValueFollowsTheLinesAndTheVerticalAlignment) {
+    INT line = 0;
+    Draw(font_.get(), "Line", RECT{0, 0, 250, 120}, DT_EXPANDTABS, kYellow, kBlack, &line);
+    ASSERT_GT(line, 0);
+    const RECT rect{0, 10, 250, 10 + 3 * line + 5};
+    const struct {
+        const char* text;
+        DWORD format;
+        INT result;
+    } cases[] = {
+        {"a\ra", 0, line},
+        {"a\r\na", 0, 2 * line},
+        {"One\nTwo", DT_BOTTOM, 3 * line + 5},
+        {"One\nTwo", DT_VCENTER, (line + 5) / 2 + 2 * line},
+        {"One", DT_BOTTOM | DT_SINGLELINE, 3 * line + 5},
+    };
+    for (const auto& c : cases) {
+        INT result = 0;
+        const Picture p = Draw(font_.get(), c.text, rect, c.format, kYellow, kBlack, &result);
+        EXPECT_EQ(result, c.result) << testing::PrintToString(c.text) << " format " << c.format;
+        const Ink ink = FindInk(p, kBlack);
+        EXPECT_LE(ink.bottom, rect.top + c.result) << testing::PrintToString(c.text) << ": ink below the reported end";
+    }
+}
+
 TEST_F(FontOnDevice, DrawingLeavesTheDeviceStatesAlone) {
     DWORD before[3] = {};
     device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &before[0]);

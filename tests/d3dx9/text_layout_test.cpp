@@ -35,7 +35,7 @@ Layout Lay(const std::string& text, RECT rect, DWORD format) {
 
 TEST(TextLayout, LinesStartAtTheRectangleAndStepByTheLineHeight) {
     const Layout l = Lay("AB\nC\r\nD\rE", RECT{100, 50, 400, 300}, DT_EXPANDTABS);
-    EXPECT_EQ(l.height, 4 * 16);
+    EXPECT_EQ(l.height, 3 * 16);
     ASSERT_EQ(l.quads.size(), 5u);
     // Baseline 12 below the line top, glyph top 10 above the baseline, bearing 1 right of the pen.
     EXPECT_EQ(l.quads[0].left, 101);
@@ -44,9 +44,21 @@ TEST(TextLayout, LinesStartAtTheRectangleAndStepByTheLineHeight) {
     EXPECT_EQ(l.quads[0].bottom, 62);
     EXPECT_EQ(l.quads[1].left, 109);
     EXPECT_EQ(l.quads[1].atlasX, 'B' * 8);
-    const int lineTops[] = {52, 52, 68, 84, 100};
+    const int lineTops[] = {52, 52, 68, 84, 84};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(l.quads[i].top, lineTops[i]) << i;
-    EXPECT_EQ(l.quads[4].left, 101);
+    EXPECT_EQ(l.quads[4].left, 109) << "the carriage return between D and E has no advance";
+}
+
+// Lines end at a line feed or at CR LF; a carriage return of its own ends nothing.
+TEST(TextLayout, LineFeedsAndCrLfBreakLinesALoneCarriageReturnDoesNot) {
+    const struct {
+        const char* text;
+        int lines;
+    } cases[] = {{"a\ra", 1},     {"a\na", 2},       {"a\r\na", 2},     {"a\n\ra", 2},   {"a\r\ra", 1},
+                 {"a\r\r\na", 2}, {"\r", 1},         {"a\r\n\r\na", 3}, {"\ra\r", 1},    {"a\n\n\r", 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Lay(c.text, RECT{0, 0, 100, 100}, 0).height, c.lines * 16) << testing::PrintToString(c.text);
+    }
 }
 
 TEST(TextLayout, EmptyLinesCountAndSpacesDrawNothing) {
@@ -112,6 +124,29 @@ TEST(TextLayout, HeightCountsTheLinesStartingInsideTheRectangle) {
         {"an empty rectangle", RECT{0, 10, 100, 10}, 0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Lay("A\nB\nC\nD", c.rect, c.format).height, c.height) << c.what;
+}
+
+// With DT_BOTTOM or DT_VCENTER the result is the offset from the rectangle's top to the text's
+// bottom; otherwise the text's height. Two lines, 32 pixels, in a rectangle 40 high at y = 10.
+TEST(TextLayout, BottomAndCentredTextReportsTheOffsetToItsBottom) {
+    const struct {
+        const char* what;
+        RECT rect;
+        DWORD format;
+        int result;
+    } cases[] = {
+        {"top", RECT{0, 10, 100, 50}, 0, 32},
+        {"bottom", RECT{0, 10, 100, 50}, DT_BOTTOM, 40},
+        {"centred", RECT{0, 10, 100, 50}, DT_VCENTER, 4 + 32},
+        {"bottom, not clipped", RECT{0, 10, 100, 50}, DT_BOTTOM | DT_NOCLIP, 40},
+        {"centred, not clipped", RECT{0, 10, 100, 50}, DT_VCENTER | DT_NOCLIP, 36},
+        {"bottom of a short rectangle: the first line starts above it", RECT{0, 10, 100, 30}, DT_BOTTOM, 20},
+        {"bottom of a short rectangle, not clipped", RECT{0, 10, 100, 30}, DT_BOTTOM | DT_NOCLIP, 20},
+        {"centred in a short rectangle: the second line ends below it", RECT{0, 10, 100, 30}, DT_VCENTER, 26},
+        {"bottom of an empty rectangle", RECT{0, 10, 100, 10}, DT_BOTTOM, 0},
+        {"bottom, one line", RECT{0, 0, 100, 40}, DT_BOTTOM | DT_SINGLELINE, 40},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lay("A\nB", c.rect, c.format).height, c.result) << c.what;
 }
 
 TEST(TextLayout, NoClipKeepsEverything) {

@@ -7,7 +7,8 @@ namespace {
 
 constexpr int kTabStopCharacters = 8;
 
-// Splits at line feeds, a carriage return, or the pair CR LF, as DrawText does.
+// Splits at line feeds and at the pair CR LF, as DrawText does; a carriage return of its own
+// is a character of the line.
 class LineReader {
 public:
     LineReader(std::string_view text, bool singleLine) : rest_(text), singleLine_(singleLine) {}
@@ -19,14 +20,14 @@ public:
             done_ = true;
             return true;
         }
-        const size_t end = rest_.find_first_of("\r\n");
-        line = rest_.substr(0, end);
+        const size_t end = rest_.find('\n');
         if (end == std::string_view::npos) {
+            line = rest_;
             done_ = true;
             return true;
         }
-        const size_t breakLength = rest_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-        rest_.remove_prefix(end + breakLength);
+        line = rest_.substr(0, end > 0 && rest_[end - 1] == '\r' ? end - 1 : end);
+        rest_.remove_prefix(end + 1);
         return true;
     }
 
@@ -71,11 +72,15 @@ int LayoutText(std::string_view text, const RECT& rect, DWORD format, const Font
         top = rect.top + (rect.bottom - rect.top - height) / 2;
     }
 
-    // Clipped text reports the height of the lines that start inside the rectangle, as D3DX.
+    // Clipped text counts only the lines that start inside the rectangle, as D3DX.
     int reported = clip ? 0 : height;
+    int reportedBottom = clip ? static_cast<int>(rect.top) : top + height;
     LineReader reader(text, singleLine);
     for (int lineTop = top; reader.Next(line); lineTop += metrics.lineHeight) {
-        if (clip && lineTop >= rect.top && lineTop < rect.bottom) reported += metrics.lineHeight;
+        if (clip && lineTop >= rect.top && lineTop < rect.bottom) {
+            reported += metrics.lineHeight;
+            reportedBottom = lineTop + metrics.lineHeight;
+        }
         if (clip && (lineTop >= rect.bottom || lineTop + metrics.lineHeight <= rect.top)) continue;
         int origin = rect.left;
         if (format & DT_RIGHT) {
@@ -107,7 +112,8 @@ int LayoutText(std::string_view text, const RECT& rect, DWORD format, const Font
             pen = NextPen(pen, c, origin, expandTabs, metrics, glyphs);
         }
     }
-    return reported;
+    // Text placed from the bottom or the middle reports where it ends, as DrawText does.
+    return (format & (DT_BOTTOM | DT_VCENTER)) != 0 ? reportedBottom - static_cast<int>(rect.top) : reported;
 }
 
 }  // namespace vellmora::d3dx

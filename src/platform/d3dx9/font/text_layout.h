@@ -37,7 +37,8 @@ struct GlyphQuad {
 using GlyphTable = std::array<GlyphInfo, 256>;
 
 // Appends the quads of the visible glyphs to quads (which keeps its capacity) and returns the
-// height of the laid-out text: with clipping, of the lines that start inside the rectangle.
+// height of the laid-out text, or with DT_BOTTOM or DT_VCENTER the offset from the rectangle's
+// top to the text's bottom: with clipping, of the lines that start inside the rectangle.
 // Without clipping nothing is cut at the rectangle.
 int LayoutText(std::string_view text, const RECT& rect, DWORD format, const FontMetrics& metrics,
                const GlyphTable& glyphs, std::vector<GlyphQuad>& quads);
