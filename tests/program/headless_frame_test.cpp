@@ -242,6 +242,31 @@ TEST_F(HeadlessFrameTest, FrameAfterAResetMatchesTheFrameBefore) {
     EXPECT_GT(MeanLuminance(after, FAR_WALL), 20.0);
 }
 
+// The frame's depth clear takes the stencil along (nothing wrote it since the last Present),
+// and the picture is the same to the last bit as with the depth-only clear that a stencil
+// written before the frame makes the device keep.
+TEST_F(HeadlessFrameTest, TheFrameClearsDepthAndStencilTogetherAndThePictureStaysTheSame) {
+    Frame();
+    ASSERT_EQ(g_pDevice->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0x5A), D3D_OK);
+    vellmora::d3d9::ResetFrameStatistics(g_pDevice);
+    const Picture depthOnly = Frame();
+    EXPECT_EQ(vellmora::d3d9::GetFrameStatistics(g_pDevice).widenedDepthClears, 0u);
+
+    vellmora::d3d9::ResetFrameStatistics(g_pDevice);
+    const Picture widened = Frame();
+    const vellmora::d3d9::FrameStatistics s = vellmora::d3d9::GetFrameStatistics(g_pDevice);
+    EXPECT_EQ(s.clears, 1u);
+    EXPECT_EQ(s.widenedDepthClears, 1u);
+
+    ASSERT_EQ(depthOnly.argb.size(), widened.argb.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < widened.argb.size(); ++i) {
+        differing += depthOnly.argb[i] != widened.argb[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels that differ";
+    EXPECT_GT(MeanLuminance(widened, FAR_WALL), 20.0) << "the room is drawn";
+}
+
 // The same scene drawn again costs the same: once the first frames made what a frame needs
 // (glyphs, vertex arrays), every count of a frame repeats exactly, for each way of lighting.
 struct SteadyCase {

@@ -134,7 +134,7 @@ D3DPRESENT_PARAMETERS WindowedParameters(const DeviceOptions& options)
     p.Windowed = TRUE;
     p.EnableAutoDepthStencil = options.depth;
     p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.Flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
+    p.Flags = options.flags;
     p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     return p;
 }

@@ -85,6 +85,7 @@ struct DeviceOptions {
     D3DMULTISAMPLE_TYPE multiSample = D3DMULTISAMPLE_NONE;
     BOOL depth = TRUE;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
+    DWORD flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
     // GL debug output failing the running test at each GL error; benchmarks turn it off to time
     // the device as the program gets it.
     bool failOnGlErrors = true;

@@ -23,6 +23,7 @@ inline void PrintTo(const FrameStatistics& s, std::ostream* out)
         {"samplerParameterCalls", &FrameStatistics::samplerParameterCalls},
         {"drawCalls", &FrameStatistics::drawCalls},
         {"clears", &FrameStatistics::clears},
+        {"widenedDepthClears", &FrameStatistics::widenedDepthClears},
         {"presents", &FrameStatistics::presents},
         {"effectBeginPasses", &FrameStatistics::effectBeginPasses},
         {"effectCommits", &FrameStatistics::effectCommits},

@@ -116,6 +116,7 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS& params)
     }
     backBuffer_ = std::move(backBuffer);
     presentedFrameKept_ = false;
+    stencilObservable_ = false;
     params.BackBufferWidth = width;
     params.BackBufferHeight = height;
     if (params.BackBufferFormat == D3DFMT_UNKNOWN) {
@@ -137,10 +138,16 @@ void Device::ResetDeviceState()
     VertexInputChanged();
     indices_ = nullptr;
     inScene_ = false;
-    InvalidateGLStateCache();
+    ForgetGlState();
 }
 
 void Device::InvalidateGLStateCache()
+{
+    stencilObservable_ = true;
+    ForgetGlState();
+}
+
+void Device::ForgetGlState()
 {
     if (!MakeCurrent()) {
         return;
@@ -290,6 +297,9 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
         backBuffer_->Resolve(gl_);
     }
     frameEnds_.EndFrame();
+    if (params_.Flags & D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL) {
+        stencilObservable_ = false;
+    }
     ++statistics_.presents;
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present");

@@ -83,6 +83,7 @@ public:
             defaultPoolResources_ += change;
         }
     }
+    // Also counts as a possible stencil write: whoever drew behind the device's back may have.
     void InvalidateGLStateCache();
     GlFrameFences& frameEnds() { return frameEnds_; }
     HRESULT ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height);
@@ -100,6 +101,7 @@ private:
     // Validates params and (re)builds the back buffer; writes the chosen size and format back.
     HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS& params);
     void ResetDeviceState();
+    void ForgetGlState();
     Cooperation UpdateCooperation();
     // Makes the back buffer the draw target with a full viewport and scissor box. Left bound
     // after every operation, so that whoever draws with GL directly draws into it. Inline:
@@ -164,6 +166,10 @@ private:
     bool inScene_ = false;
     // Set by a Present into the window, cleared by anything that changes the back buffer.
     bool presentedFrameKept_ = false;
+    // Whether the stencil holds anything that can be read: false while nothing wrote it since
+    // the buffer was made or, with D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL, since the last Present.
+    // Until then a depth clear may clear the stencil too (see Clear).
+    bool stencilObservable_ = false;
     UINT presentedWidth_ = 0;
     UINT presentedHeight_ = 0;
     std::uint64_t lastSerial_ = 0;

@@ -181,8 +181,14 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         gl_.DepthMask(true);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if (flags & D3DCLEAR_STENCIL) {
-        gl_.ClearStencil(static_cast<GLint>(stencil & 0xFFu));
+    // A depth clear that leaves the stencil makes the driver read, mask and write back every
+    // depth-stencil word; clearing both writes whole words. That is allowed only while no one
+    // can read the stencil, which then holds whatever it is cleared to here.
+    const bool stencilToo = (flags & D3DCLEAR_STENCIL) != 0;
+    const bool widened = !stencilToo && (flags & D3DCLEAR_ZBUFFER) != 0 && !stencilObservable_ &&
+                         params_.AutoDepthStencilFormat != D3DFMT_D16;
+    if (stencilToo || widened) {
+        gl_.ClearStencil(stencilToo ? static_cast<GLint>(stencil & 0xFFu) : 0);
         gl_.StencilMask(0xFFu);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
@@ -207,6 +213,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         }
     }
     ++statistics_.clears;
+    if (widened) {
+        ++statistics_.widenedDepthClears;
+    }
+    stencilObservable_ = stencilObservable_ || stencilToo;
     // The masks and the scissor test set here go back to the render states' at the next draw,
     // as the cache noted them changed; the scissor box is put back here.
     gl_.Scissor(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));

@@ -29,6 +29,8 @@ struct FrameStatistics {
 
     std::uint64_t drawCalls = 0;  // DrawPrimitive and DrawIndexedPrimitive that reached GL
     std::uint64_t clears = 0;
+    // Depth clears that cleared the stencil too, as nothing could read it (whole words written).
+    std::uint64_t widenedDepthClears = 0;
     std::uint64_t presents = 0;
 
     // Effects created on this device.
