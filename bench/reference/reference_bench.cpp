@@ -10,8 +10,11 @@
 //
 //   vellmora_reference_bench [pairs]                       the comparison
 //   vellmora_reference_bench --run program|reference W H FRAMES   one run, one result line
-//   vellmora_reference_bench --interleaved [rounds]        the frame rates, both in one process
-//   vellmora_reference_bench --interleaved-self [rounds]   the same with the reference twice: the noise
+//   vellmora_reference_bench --interleaved [rounds [WxH ...]]       the frame rates, both in one process
+//   vellmora_reference_bench --interleaved-self [rounds [WxH ...]]  the same with the reference twice: the noise
+// (sizes by default 960x540, 1920x1080 and 64x64). The program's device clears depth and
+// stencil together where the reference, as a GL programmer writes it, clears depth alone; the
+// device counts those clears and both modes report them per frame.
 //
 // Under callgrind, collect only the measured frames:
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' vellmora_reference_bench --run program 64 64 100
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +79,7 @@ struct Result {
     long rssKib = 0, peakKib = 0, threads = 0;
     // The program's device per frame (zero for the reference).
     double glCallsIssued = 0, glCallsSkipped = 0, invalidations = 0, draws = 0, uploads = 0, uploadBytes = 0;
+    double widenedClears = 0;
 };
 
 // One renderer's frame, the scene's step included.
@@ -155,6 +160,7 @@ void PerFrame(const vellmora::d3d9::FrameStatistics& s, int frames, Result& r) {
     r.draws = double(s.drawCalls) / n;
     r.uploads = double(s.parameterBlockUploads) / n;
     r.uploadBytes = double(s.parameterBlockBytes) / n;
+    r.widenedClears = double(s.widenedDepthClears) / n;
 }
 
 int RunOne(const std::string& which, unsigned width, unsigned height, int frames) {
@@ -191,9 +197,10 @@ int RunOne(const std::string& which, unsigned width, unsigned height, int frames
     r.peakKib = StatusKib("VmHWM:");
     r.threads = StatusKib("Threads:");
     PerFrame(vellmora::d3d9::GetFrameStatistics(g_pDevice), frames, r);
-    std::printf("result %.3f %.3f %.3f %.2f %.1f %.1f %.2f %.2f %ld %ld %ld %.1f %.1f %.2f %.1f %.2f %.1f\n", r.mainMs,
-                r.readyMs, r.firstFrameMs, r.fps, r.cpuMainUs, r.cpuAllUs, r.mallocs, r.news, r.rssKib, r.peakKib,
-                r.threads, r.glCallsIssued, r.glCallsSkipped, r.invalidations, r.draws, r.uploads, r.uploadBytes);
+    std::printf("result %.3f %.3f %.3f %.2f %.1f %.1f %.2f %.2f %ld %ld %ld %.1f %.1f %.2f %.1f %.2f %.1f %.2f\n",
+                r.mainMs, r.readyMs, r.firstFrameMs, r.fps, r.cpuMainUs, r.cpuAllUs, r.mallocs, r.news, r.rssKib,
+                r.peakKib, r.threads, r.glCallsIssued, r.glCallsSkipped, r.invalidations, r.draws, r.uploads,
+                r.uploadBytes, r.widenedClears);
     std::fflush(stdout);
     _exit(0);  // the measured state is all that matters; teardown is not measured
 }
@@ -221,10 +228,11 @@ bool Spawn(const char* self, const char* which, unsigned width, unsigned height,
     waitpid(child, &status, 0);
     const size_t at = output.find("result ");
     return at != std::string::npos &&
-           std::sscanf(output.c_str() + at, "result %lf %lf %lf %lf %lf %lf %lf %lf %ld %ld %ld %lf %lf %lf %lf %lf %lf",
-                       &r.mainMs, &r.readyMs, &r.firstFrameMs, &r.fps, &r.cpuMainUs, &r.cpuAllUs, &r.mallocs, &r.news,
-                       &r.rssKib, &r.peakKib, &r.threads, &r.glCallsIssued, &r.glCallsSkipped, &r.invalidations,
-                       &r.draws, &r.uploads, &r.uploadBytes) == 17;
+           std::sscanf(output.c_str() + at,
+                       "result %lf %lf %lf %lf %lf %lf %lf %lf %ld %ld %ld %lf %lf %lf %lf %lf %lf %lf", &r.mainMs,
+                       &r.readyMs, &r.firstFrameMs, &r.fps, &r.cpuMainUs, &r.cpuAllUs, &r.mallocs, &r.news, &r.rssKib,
+                       &r.peakKib, &r.threads, &r.glCallsIssued, &r.glCallsSkipped, &r.invalidations, &r.draws,
+                       &r.uploads, &r.uploadBytes, &r.widenedClears) == 18;
 }
 
 // Linear between the two nearest of the sorted values.
@@ -301,6 +309,7 @@ int Compare(const char* self, int pairs) {
         both("device GL state calls skipped", [](const Result& r, double) { return r.glCallsSkipped; }, "");
         both("device state cache invalidations", [](const Result& r, double) { return r.invalidations; }, "");
         both("device draw calls", [](const Result& r, double) { return r.draws; }, "");
+        both("depth clears with the stencil", [](const Result& r, double) { return r.widenedClears; }, "");
         both("effect parameter block uploads", [](const Result& r, double) { return r.uploads; }, "");
         both("effect parameter block bytes", [](const Result& r, double) { return r.uploadBytes; }, "");
         both("resident memory at the end", [](const Result& r, double) { return r.rssKib / 1024.0; }, "MiB");
@@ -339,6 +348,12 @@ struct InterleavedSize {
     int frames;  // per block
 };
 
+// Blocks of about the same time at every size: 5 frames at 960 x 540, 15 at 64 x 64, 2 at 1920 x 1080.
+int BlockFrames(unsigned width, unsigned height) {
+    const double pixels = double(width) * height;
+    return pixels <= 64.0 * 64 ? 15 : pixels <= 960.0 * 540 ? 5 : pixels <= 1280.0 * 720 ? 3 : 2;
+}
+
 // One renderer's timed blocks, per frame.
 struct RendererSamples {
     std::vector<double> fps, cpuMainUs, cpuAllUs;
@@ -353,6 +368,7 @@ struct InterleavedSamples {
     std::vector<double> ratios;
     RendererSamples program, reference;
     long threads = 0;
+    std::uint64_t frames = 0, widenedClears = 0;  // the program's device, over the timed rounds
 };
 
 // Makes the two renderers in the given order, warms them up and times rounds: each round draws
@@ -385,6 +401,7 @@ bool TimeRounds(const InterleavedSize& size, int rounds, bool programFirst, bool
             reference->Frame();
         }
         out.threads = StatusKib("Threads:");
+        vellmora::d3d9::ResetFrameStatistics(g_pDevice);
         for (int round = 0; round < rounds; ++round) {
             PointLight from[MAX_LIGHTS];
             std::copy(std::begin(g_lights), std::end(g_lights), from);
@@ -401,6 +418,8 @@ bool TimeRounds(const InterleavedSize& size, int rounds, bool programFirst, bool
             out.program.Add(p, size.frames);
             out.reference.Add(q, size.frames);
         }
+        out.frames += std::uint64_t(rounds) * std::uint64_t(size.frames);
+        out.widenedClears += vellmora::d3d9::GetFrameStatistics(g_pDevice).widenedDepthClears;
     }
     reference.reset();
     program.reset();
@@ -412,8 +431,7 @@ bool TimeRounds(const InterleavedSize& size, int rounds, bool programFirst, bool
 // made first gets its memory first, which could favour it, so half the rounds are run with each
 // made first and the rounds are pooled. Memory, allocations and start-up need processes of
 // their own (Compare).
-int Interleave(int rounds, bool againstItself) {
-    const InterleavedSize sizes[] = {{960, 540, 5}, {64, 64, 15}};
+int Interleave(int rounds, bool againstItself, const std::vector<InterleavedSize>& sizes) {
     const char* lpThreads = std::getenv("LP_NUM_THREADS");
     std::printf("%s in one process; llvmpipe threads: %s; %ld online cores; %d rounds per size, "
                 "order alternating, half of them with each renderer made first\n",
@@ -437,6 +455,8 @@ int Interleave(int rounds, bool againstItself) {
         Spread("frame rate ratio, per round", all.ratios, "program / reference");
         Spread("  the program made first", programFirst, "");
         Spread("  the reference made first", referenceFirst, "");
+        std::printf("  %-34s %10.3f  (the program's device; the reference clears depth alone)\n",
+                    "depth clears with the stencil", all.frames ? double(all.widenedClears) / double(all.frames) : 0.0);
         both("CPU per frame, main thread", &RendererSamples::cpuMainUs, "us");
         both("CPU per frame, all threads", &RendererSamples::cpuAllUs, "us");
     }
@@ -451,7 +471,18 @@ int main(int argc, char** argv) {
     }
     const bool againstItself = argc >= 2 && std::strcmp(argv[1], "--interleaved-self") == 0;
     if (againstItself || (argc >= 2 && std::strcmp(argv[1], "--interleaved") == 0)) {
-        return Interleave(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200, againstItself);
+        std::vector<InterleavedSize> sizes;
+        for (int i = 3; i < argc; ++i) {
+            unsigned w = 0, h = 0;
+            if (std::sscanf(argv[i], "%ux%u", &w, &h) != 2 || w == 0 || h == 0) {
+                std::fprintf(stderr, "not a size: %s (WIDTHxHEIGHT)\n", argv[i]);
+                return 2;
+            }
+            sizes.push_back({w, h, BlockFrames(w, h)});
+        }
+        if (sizes.empty()) sizes = {{960, 540, BlockFrames(960, 540)}, {1920, 1080, BlockFrames(1920, 1080)},
+                                    {64, 64, BlockFrames(64, 64)}};
+        return Interleave(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200, againstItself, sizes);
     }
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     return Compare("/proc/self/exe", pairs);

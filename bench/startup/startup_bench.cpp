@@ -1,4 +1,6 @@
-// Exec to first presented frame of the real demo in a window, several runs, median per phase.
+// Exec to first presented frame of the real demo in a window, several runs, median per phase,
+// alternating with the floor: a bare SDL2 + GL program that opens the same window, waits for
+// its focus as the demo does, clears and presents (bare_window.cpp).
 // Run it inside an X session, as the end-to-end tests do:
 //   tests/support/run_in_x_session.sh build-release/bench/startup/vellmora_startup_bench [runs]
 // The preloaded probe notes the phases at the libraries the demo calls and ends the demo at
@@ -38,8 +40,8 @@ struct Event {
     double ms;
 };
 
-// One run: the events, with times relative to the exec.
-bool Run(std::vector<Event>& events) {
+// One run of the executable: the events, with times relative to the exec.
+bool Run(const char* executable, std::vector<Event>& events) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const double start = Now();
@@ -49,7 +51,7 @@ bool Run(std::vector<Event>& events) {
         if (chdir(VELLMORA_SOURCE_DIR) != 0) _exit(126);
         setenv("LD_PRELOAD", VELLMORA_STARTUP_PROBE, 1);
         setenv("VELLMORA_STARTUP_FD", std::to_string(fds[1]).c_str(), 1);
-        execl(VELLMORA_DEMO, VELLMORA_DEMO, static_cast<char*>(nullptr));
+        execl(executable, executable, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -63,7 +65,7 @@ bool Run(std::vector<Event>& events) {
         output.append(buffer, size_t(n));
     }
     close(fds[0]);
-    kill(child, SIGKILL);  // a demo that never presented
+    kill(child, SIGKILL);  // a program that never presented
     waitpid(child, nullptr, 0);
     std::istringstream lines(output);
     Event e;
@@ -141,26 +143,40 @@ int main(int argc, char** argv) {
     };
     const double loadBefore = LoadAverage();
     std::map<const char*, std::vector<double>> figures;
+    std::vector<double> floor;
     for (int run = 0; run < runs; ++run) {
-        std::vector<Event> events;
-        if (!Run(events)) {
-            std::fprintf(stderr, "run %d: the demo presented no frame\n", run + 1);
+        // Alternating which goes first, so that neither always finds the caches the other left.
+        std::vector<Event> events, bare;
+        const bool demoFirst = run % 2 == 0;
+        const bool ok = demoFirst ? Run(VELLMORA_DEMO, events) && Run(VELLMORA_BARE_WINDOW, bare)
+                                  : Run(VELLMORA_BARE_WINDOW, bare) && Run(VELLMORA_DEMO, events);
+        if (!ok) {
+            std::fprintf(stderr, "run %d: the demo or the bare window presented no frame\n", run + 1);
             return 1;
         }
         for (const auto& [name, figure] : rows) figures[name].push_back(figure(events));
+        floor.push_back(First(bare, "first-frame"));
     }
-    std::printf("the demo in a window, %d runs, load average %.2f before and %.2f after; median (min - max)\n", runs,
-                loadBefore, LoadAverage());
+    std::printf("the demo in a window, %d runs alternating with the bare window, load average %.2f before and "
+                "%.2f after; median (min - max)\n",
+                runs, loadBefore, LoadAverage());
     for (const auto& [name, figure] : rows) {
         const std::vector<double>& v = figures[name];
         std::printf("  %-44s %8.1f  (%.1f - %.1f)\n", name, Median(v), *std::min_element(v.begin(), v.end()),
                     *std::max_element(v.begin(), v.end()));
     }
+    const auto minMax = std::minmax_element(floor.begin(), floor.end());
+    std::printf("  %-44s %8.1f  (%.1f - %.1f)\n", "the floor: the bare window's exec to frame", Median(floor),
+                *minMax.first, *minMax.second);
+    std::printf("  %-44s %8.1f\n", "the demo above the floor (medians)", Median(figures[kExecToFirstFrame]) - Median(floor));
     // Run by run, so that a phase taking one of two durations shows as such.
     for (const char* name : {kFirstFramePhase, kExecToFirstFrame}) {
         std::printf("  %s, each run:", name);
         for (const double ms : figures[name]) std::printf(" %.0f", ms);
         std::printf("\n");
     }
+    std::printf("  the floor, each run:");
+    for (const double ms : floor) std::printf(" %.0f", ms);
+    std::printf("\n");
     return 0;
 }
