@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/full_screen.h"
 #include "app/keyboard_commands.h"
+#include "app/start_up_failure.h"
 #include "camera/orbit_camera.h"
 #include "device/device_creation.h"
 #include "device/device_globals.h"
@@ -31,8 +32,6 @@ constexpr DWORD WINDOW_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLI
 constexpr DWORD WINDOW_EX_STYLE = WS_EX_OVERLAPPEDWINDOW;
 // Deliberately not 0: whoever started us must be able to tell that start-up failed.
 constexpr int EXIT_STARTUP_FAILURE = 1;
-
-void ShowError(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONERROR); }
 
 void Activate(HWND hWnd, WPARAM wParam) {
     if (wParam == WA_INACTIVE) {
@@ -75,6 +74,10 @@ void RunFrameLoop(MSG& msg) {
             if (g_options.benchmark) {
                 RecordBenchmarkFrame();
             }
+        } else if (g_options.benchmark) {
+            PauseBenchmark();
+            WaitMessage();
+            ResumeBenchmark();
         } else {
             WaitMessage();
         }
@@ -134,6 +137,7 @@ bool Init() {
         InitApp();
     } catch (const std::exception& e) {
         const std::string text = std::string("Application initialization failed!\n\n") + e.what();
+        DescribeContentFailure();
         ShowError(text.c_str());
         return false;
     }
@@ -197,6 +201,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
 
     SetProcessorAffinity();
 
+    if (g_options.verticalSync) {
+        g_enableVerticalSync = true;
+    }
     if (!Init()) {
         Cleanup();
         UnregisterClassA(WINDOW_CLASS_NAME, hInstance);
@@ -205,6 +212,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
 
     ShowWindow(g_hWnd, nCmdShow);
     UpdateWindow(g_hWnd);
+    if (g_options.fullScreen) {
+        ToggleFullScreen();
+    }
 
     if (g_options.benchmark) {
         StartBenchmark();

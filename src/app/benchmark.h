@@ -1,6 +1,7 @@
 // The benchmark mode: the normal frame loop with the default settings, each drawn frame timed
-// by the high-resolution counter, ended after the set time the way ESC ends it, then a summary
-// on stdout and, when asked for, every frame's time in a CSV file.
+// by the high-resolution counter, first a warm-up left out of the figures, ended after the set
+// time the way ESC ends it, then a summary on stdout and, when asked for, every frame's time in
+// a CSV file. Time spent waiting while the window is inactive is in no frame's time.
 #pragma once
 
 #include <cstdio>
@@ -27,8 +28,13 @@ bool OpenBenchmarkCsv();
 // Starts the clock; called once, just before the frame loop.
 void StartBenchmark();
 // Called after each drawn frame: a frame's time runs from the end of the frame before it (or
-// the start). Once the set time has passed, asks the main window to close.
+// the start). Frames are warm-up until the warm-up time has passed; once the set time has
+// passed after it, asks the main window to close.
 void RecordBenchmarkFrame();
+// Around the frame loop's wait while the window is inactive: the wait is counted as inactive
+// time and left out of the next frame's time.
+void PauseBenchmark();
+void ResumeBenchmark();
 // After the loop: writes the CSV file and prints the figures to out; false when the CSV file
 // could not be written completely.
 bool ReportBenchmark(std::FILE* out);

@@ -25,6 +25,7 @@ IDirect3DTexture9* g_pStoneTexture = nullptr;
 IDirect3DVertexDeclaration9* g_pRoomVertexDecl = nullptr;
 IDirect3DVertexBuffer9* g_pRoomVertexBuffer = nullptr;
 ID3DXMesh* g_pLightMesh = nullptr;
+const char* g_contentPathTried = nullptr;
 
 namespace {
 
@@ -34,9 +35,11 @@ constexpr UINT LIGHT_MESH_SLICES = 32;
 constexpr UINT LIGHT_MESH_STACKS = 32;
 
 void LoadColorMap(const char* path, IDirect3DTexture9*& texture, const char* failureMessage) {
+    g_contentPathTried = path;
     if (FAILED(D3DXCreateTextureFromFileA(g_pDevice, path, &texture))) {
         throw std::runtime_error(failureMessage);
     }
+    g_contentPathTried = nullptr;
 }
 
 void DiscardNullTexture() {
@@ -47,6 +50,7 @@ void DiscardNullTexture() {
 }  // namespace
 
 bool LoadShader(ID3DXEffect*& effect, const char* path) {
+    g_contentPathTried = path;
     ID3DXBuffer* compilationErrors = nullptr;
     const HRESULT hr = D3DXCreateEffectFromFileA(g_pDevice, path, nullptr, nullptr,
                                                  D3DXSHADER_NO_PRESHADER | D3DXFX_NOT_CLONEABLE, nullptr, &effect,
@@ -61,7 +65,11 @@ bool LoadShader(ID3DXEffect*& effect, const char* path) {
         // Warnings only.
         compilationErrors->Release();
     }
-    return effect != nullptr;
+    if (effect == nullptr) {
+        return false;
+    }
+    g_contentPathTried = nullptr;
+    return true;
 }
 
 bool CreateNullTexture() {
@@ -119,6 +127,7 @@ void InitRoom() {
 }
 
 void InitApp() {
+    g_contentPathTried = nullptr;
     if (g_caps.VertexShaderVersion >= D3DVS_VERSION(3, 0) && g_caps.PixelShaderVersion >= D3DPS_VERSION(3, 0)) {
         g_supportsShaderModel30 = true;
     } else if (g_caps.VertexShaderVersion < D3DVS_VERSION(2, 0) || g_caps.PixelShaderVersion < D3DPS_VERSION(2, 0)) {

@@ -4,6 +4,9 @@
 
 #include <d3dx9.h>
 
+// The relative path of the content file that failed to load; null while none has.
+extern const char* g_contentPathTried;
+
 // Throws std::runtime_error with a fixed message at the first failure; objects created before
 // it stay in their variables for Cleanup.
 void InitApp();

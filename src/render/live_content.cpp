@@ -1,6 +1,7 @@
 #include "render/live_content.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <exception>
 #include <iterator>
 #include <vector>
@@ -161,6 +162,23 @@ void PutInPlace(const ReloadedFile& reloaded) {
     }
 }
 
+// On stderr too, where a terminal or a script looks: each new error of a file once, and its
+// going away.
+void ReportErrorChange(std::size_t file, const std::string& before) {
+    const std::string& now = g_fileErrors[file];
+    if (now == before) {
+        return;
+    }
+    const char* path = LIVE_FILES[file].path;
+    if (now.empty()) {
+        std::fprintf(stderr, "vellmora-demo: %s loads again\n", path);
+    } else {
+        std::fprintf(stderr, "vellmora-demo: %s did not load; the last good version stays in use:\n%s%s", path,
+                     now.c_str(), now.back() == '\n' ? "" : "\n");
+    }
+    std::fflush(stderr);
+}
+
 // The first lines of every file's error, one file after the other.
 void ComposeErrors() {
     g_liveContentErrors.clear();
@@ -208,7 +226,10 @@ void ApplyLiveContent() {
     }
     try {
         for (const ReloadedFile& file : reloaded) {
+            const std::size_t index = g_watchedFiles[file.file];
+            const std::string before = g_fileErrors[index];
             PutInPlace(file);
+            ReportErrorChange(index, before);
         }
         ComposeErrors();
     } catch (const std::exception&) {

@@ -159,6 +159,21 @@ protected:
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return shot;
     }
+    // Waits until the demo's stderr holds text count times; whether it did in time.
+    bool StderrHolds(const std::string& text, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + RELOAD_TIMEOUT;
+        while (Occurrences(demo_->Stderr(), text) < count && std::chrono::steady_clock::now() < deadline) {
+            Pause(100);
+        }
+        return Occurrences(demo_->Stderr(), text) >= count;
+    }
+    static std::size_t Occurrences(const std::string& text, const std::string& piece) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
     std::string With(const std::string& colourLine) const {
         std::string text = ambientSource_;
         return text.replace(text.find(AMBIENT_COLOUR_LINE), std::strlen(AMBIENT_COLOUR_LINE), colourLine);
@@ -207,6 +222,11 @@ TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneSh
     EXPECT_GT(ErrorPixels(broken, ERROR_BAND), errorsBefore + 150);
     EXPECT_LT(Difference(dimmed, broken, ABOVE_ERRORS), 0.2);
     EXPECT_TRUE(demo_->Running());
+    // The same error again is not written again; another one is.
+    Save(dir_ / AMBIENT, With("return ambientIntensity * ;"));
+    Save(dir_ / AMBIENT, With("return ambientIntensity * ambientColor * undeclaredFactor;"));
+    const std::string failed = std::string("vellmora-demo: ") + AMBIENT + " did not load; the last good version stays in use:\n";
+    ASSERT_TRUE(StderrHolds(failed, 2)) << demo_->Stderr();
 
     // Fixed: the text goes and the original colours are back.
     Save(dir_ / AMBIENT, ambientSource_);
@@ -215,6 +235,13 @@ TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneSh
         seconds);
     EXPECT_LE(ErrorPixels(fixed, ERROR_BAND), errorsBefore + 10);
     EXPECT_GT(SpherePixels(fixed, CLIENT), spheres / 2);
+    const std::string loads = std::string("vellmora-demo: ") + AMBIENT + " loads again\n";
+    ASSERT_TRUE(StderrHolds(loads, 1)) << demo_->Stderr();
+    const std::string printed = demo_->Stderr();
+    EXPECT_EQ(Occurrences(printed, failed), 2u) << printed;
+    // Each error with the compiler's text, naming the file and its line.
+    EXPECT_NE(printed.find(failed + AMBIENT + "("), std::string::npos) << printed;
+    EXPECT_LT(printed.rfind(failed), printed.find(loads)) << printed;
 }
 
 // The replacement is carried through the device resets of two full-screen toggles.
@@ -282,6 +309,12 @@ TEST_F(LiveContentWindowTest, ABrokenColourMapShowsItsErrorAndAGoodOneReplacesTh
         seconds);
     EXPECT_LE(ErrorPixels(replaced, ERROR_BAND), errorsBefore + 10);
     EXPECT_GT(DifferingPixels(before, replaced, FLOOR), floorPixels / 4);
+    ASSERT_TRUE(StderrHolds(std::string("vellmora-demo: ") + STONE + " loads again\n", 1)) << demo_->Stderr();
+    EXPECT_EQ(Occurrences(demo_->Stderr(), std::string("vellmora-demo: ") + STONE +
+                                               " did not load; the last good version stays in use:\n"
+                                               "Failed to load texture: stone_color_map.jpg (not an image the loader reads).\n"),
+              1u)
+        << demo_->Stderr();
 }
 
 }  // namespace

@@ -287,6 +287,9 @@ LRESULT DispatchMessageA(const MSG* msg) {
 
 BOOL WaitMessage() {
     Log("WaitMessage", {});
+    if (S().onWaitMessage) {
+        S().onWaitMessage();
+    }
     return TRUE;
 }
 

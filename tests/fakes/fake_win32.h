@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ struct FakeWin32State {
     DWORD_PTR systemAffinityMask = 0x1;
     DWORD version = 0x0A;  // GetVersion: major 10
     int messageBoxResult = IDOK;
+    // Called inside WaitMessage: what happens while the program waits (time passing, messages).
+    std::function<void()> onWaitMessage;
 
     // ---- What the calls did ------------------------------------------------------------------
     std::vector<Win32Call> calls;

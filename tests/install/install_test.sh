@@ -142,9 +142,15 @@ benchmark() {
       if ((fps - 1000 / mean) ^ 2 > (0.05 + fps * 0.006 / mean) ^ 2) { print "frames per second disagree with the mean"; exit 1 }
     }' || fail "inconsistent figures"
   [ -f "${work}/frames.csv" ] || fail "no frames.csv in the folder the demo was started from"
-  [ "$(head -n 1 "${work}/frames.csv")" = "frame,milliseconds" ] || fail "frames.csv has no header"
-  [ "$(($(wc -l <"${work}/frames.csv") - 1))" -eq "${frames}" ] || fail "frames.csv does not hold one line per frame"
-  grep -vxEq '[0-9]+,[0-9]+\.[0-9]{4}' <(tail -n +2 "${work}/frames.csv") && fail "frames.csv has a malformed line"
+  local warmup
+  warmup=$(sed -nE 's/^warm-up: ([0-9]+) frames in [0-9.]+ s, left out of the figures$/\1/p' <<<"${report}")
+  [ "${warmup:-0}" -gt 0 ] || fail "no warm-up line with its frames"
+  [ "$(head -n 1 "${work}/frames.csv")" = "frame,milliseconds,warmup" ] || fail "frames.csv has no header"
+  [ "$(($(wc -l <"${work}/frames.csv") - 1))" -eq "$((warmup + frames))" ] || fail "frames.csv does not hold one line per frame"
+  grep -vxEq '[0-9]+,[0-9]+\.[0-9]{4},[01]' <(tail -n +2 "${work}/frames.csv") && fail "frames.csv has a malformed line"
+  [ "$(grep -c ',1$' "${work}/frames.csv")" -eq "${warmup}" ] || fail "frames.csv marks other frames than the warm-up's"
+  [ "$(tail -n +2 "${work}/frames.csv" | head -n "${warmup}" | grep -c ',1$')" -eq "${warmup}" ] ||
+    fail "the warm-up is not the first frames"
   rm -rf "${work}"
   echo "benchmark printed consistent figures for ${frames} frames and exited 0"
 }
@@ -158,11 +164,13 @@ check_usage() {
   status=$?
   [ "${status}" -eq 2 ] || fail "${launcher} --no-such-option: status ${status}, not 2"
   [ -z "${out}" ] || fail "${launcher} --no-such-option wrote to stdout"
-  [ "$(sed -n 1p "${err}")" = "vellmora-demo: unknown option --no-such-option" ] || fail "no reason on stderr: $(cat "${err}")"
+  [ "$(sed -n 1p "${err}")" = "vellmora-demo: unknown option '--no-such-option'" ] || fail "no reason on stderr: $(cat "${err}")"
   sed -n 2p "${err}" | grep -qE '^usage: vellmora-demo .*--benchmark' || fail "no usage line on stderr: $(cat "${err}")"
   rm -f "${err}"
   out=$("${launcher}" --help) || fail "${launcher} --help failed"
   grep -qE '^usage: vellmora-demo ' <<<"${out}" || fail "${launcher} --help printed no usage"
+  out=$("${launcher}" --version) || fail "${launcher} --version failed"
+  grep -qxE 'vellmora-demo [0-9]+\.[0-9]+\.[0-9]+' <<<"${out}" || fail "${launcher} --version printed ${out}"
 }
 
 usage() {

@@ -124,6 +124,7 @@ TEST_F(ApplicationTest, StartUpFailuresShowAtMostOneMessageAndExitWithStatusOne)
          },
          "Application initialization failed!\n\nFailed to load shader: ambient.fx.", true},
     };
+    const InEmptyFolder emptyFolder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -136,7 +137,12 @@ TEST_F(ApplicationTest, StartUpFailuresShowAtMostOneMessageAndExitWithStatusOne)
         if (c.message != nullptr) {
             EXPECT_EQ(boxes[0].args, (std::vector<std::intptr_t>{0, MB_OK | MB_ICONERROR}));
             EXPECT_EQ(boxes[0].strings, (std::vector<std::string>{c.message, "Error"}));
-            EXPECT_EQ(errors, "");
+            // A content file that did not load is named on stderr with where it was looked for.
+            const std::string& folder = emptyFolder.path();
+            const std::string missing = "vellmora-demo: " + folder + "/" + AMBIENT_PATH + " was not found (working directory " + folder + ")\n";
+            EXPECT_EQ(errors.rfind(missing, 0) == 0, std::string(c.name) == "content") << errors;
+            EXPECT_EQ(errors.find("start it from the folder\nthat holds Content/") != std::string::npos,
+                      std::string(c.name) == "content") << errors;
         } else {
             // Without a window there is no message box: one line on stderr instead.
             EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);

@@ -1,6 +1,9 @@
 #include "program_fixture.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "app/application.h"
@@ -91,6 +94,24 @@ std::vector<fakes::RecordingEffect::Technique> Techniques(const fakes::Technique
 }
 
 }  // namespace
+
+InEmptyFolder::InEmptyFolder() : previous_(std::filesystem::current_path().string()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellmora-folder-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "no temporary folder";
+        return;
+    }
+    // The folder as the program will see it, with any link in the path resolved.
+    path_ = std::filesystem::canonical(pattern).string();
+    std::filesystem::current_path(path_);
+}
+
+InEmptyFolder::~InEmptyFolder() {
+    std::filesystem::current_path(previous_);
+    if (!path_.empty()) {
+        std::filesystem::remove_all(path_);
+    }
+}
 
 std::unique_ptr<fakes::RecordingEffect> MakeAmbientEffect() {
     return std::make_unique<fakes::RecordingEffect>(

@@ -24,6 +24,21 @@ inline const UINT MULTI_PASS_PASSES = fakes::SM20_TECHNIQUES.at(1).second;
 std::unique_ptr<fakes::RecordingEffect> MakeAmbientEffect();
 std::unique_ptr<fakes::RecordingEffect> MakeBlinnPhongEffect(bool shaderModel30);
 
+// A fresh empty folder as the working directory while it lives, so that what the program says
+// about files under it does not depend on where the test runs; removed afterwards.
+class InEmptyFolder {
+public:
+    InEmptyFolder();
+    ~InEmptyFolder();
+    InEmptyFolder(const InEmptyFolder&) = delete;
+    InEmptyFolder& operator=(const InEmptyFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;

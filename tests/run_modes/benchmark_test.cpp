@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -98,6 +99,8 @@ protected:
         FakeWin32().performanceFrequency = 1000;
         g_options = CommandLineOptions{};
         g_options.benchmark = true;
+        // The warm-up has tests of its own.
+        g_options.benchmarkWarmupSeconds = 0.0;
         g_hWnd = WINDOW;
         g_windowWidth = 960;
         g_windowHeight = 540;
@@ -140,6 +143,7 @@ TEST_F(BenchmarkClock, ClosesTheWindowOnceTheSetTimeHasPassed) {
     EXPECT_EQ(Run({1005, 1015, 1018, 1040, 1052, 1060}), (std::vector<std::size_t>{0, 0, 0, 0, 1, 1}));
     EXPECT_EQ(Report(),
               "Benchmark at 960 x 540 for 0.05 s\n"
+              "warm-up: none\n"
               "frames drawn: 5\n"
               "frame time (ms): mean 10.40, median 10.00, 1% worst 22.00, best 3.00\n"
               "frames per second: 96.2\n");
@@ -158,7 +162,54 @@ TEST_F(BenchmarkClock, WritesEveryFrameTimeToTheCsvFile) {
     ASSERT_TRUE(OpenBenchmarkCsv());
     Run({1004, 1011, 1025});
     Report();
-    EXPECT_EQ(csv.Contents(), "frame,milliseconds\n1,4.0000\n2,7.0000\n3,14.0000\n");
+    EXPECT_EQ(csv.Contents(), "frame,milliseconds,warmup\n1,4.0000,0\n2,7.0000,0\n3,14.0000,0\n");
+}
+
+// Warm-up until 30 ms have passed (two frames), then 20 ms measured from the end of the warm-up.
+TEST_F(BenchmarkClock, WarmupFramesAreLeftOutOfTheFiguresAndMarkedInTheCsv) {
+    const TemporaryPath csv;
+    g_options.benchmarkWarmupSeconds = 0.03;
+    g_options.benchmarkSeconds = 0.02;
+    g_options.benchmarkCsvPath = csv.String();
+    ASSERT_TRUE(OpenBenchmarkCsv());
+    EXPECT_EQ(Run({1020, 1050, 1055, 1070, 1080}), (std::vector<std::size_t>{0, 0, 0, 1, 1}));
+    EXPECT_EQ(Report(),
+              "Benchmark at 960 x 540 for 0.02 s\n"
+              "warm-up: 2 frames in 0.05 s, left out of the figures\n"
+              "frames drawn: 2\n"
+              "frame time (ms): mean 10.00, median 10.00, 1% worst 15.00, best 5.00\n"
+              "frames per second: 100.0\n");
+    EXPECT_EQ(csv.Contents(), "frame,milliseconds,warmup\n1,20.0000,1\n2,30.0000,1\n3,5.0000,0\n4,15.0000,0\n");
+}
+
+// Waits while the window is inactive: the loop may wait several times in one spell.
+TEST_F(BenchmarkClock, InactiveTimeIsReportedAndInNoFrame) {
+    g_options.benchmarkSeconds = 10.0;
+    FakeWin32().QueuePerformanceCounts({1000});
+    StartBenchmark();
+    const auto frameEndingAt = [](std::int64_t count) {
+        FakeWin32().QueuePerformanceCounts({count});
+        RecordBenchmarkFrame();
+    };
+    const auto waitBetween = [](std::int64_t from, std::int64_t to) {
+        FakeWin32().QueuePerformanceCounts({from});
+        PauseBenchmark();
+        FakeWin32().QueuePerformanceCounts({to});
+        ResumeBenchmark();
+    };
+    frameEndingAt(1010);
+    waitBetween(1015, 2015);
+    waitBetween(2016, 4016);
+    frameEndingAt(4026);
+    waitBetween(4030, 4530);
+    frameEndingAt(4536);
+    EXPECT_EQ(Report(),
+              "Benchmark at 960 x 540 for 10 s\n"
+              "warm-up: none\n"
+              "frames drawn: 3\n"
+              "frame time (ms): mean 12.00, median 10.00, 1% worst 16.00, best 10.00\n"
+              "frames per second: 83.3\n"
+              "window inactive for 3.50 s (2 times): nothing was drawn then, and no frame time holds it\n");
 }
 
 // As the installed launcher starts it: in the content folder, told where the user was.
@@ -217,6 +268,7 @@ TEST_F(BenchmarkRun, WinMainDrawsForTheSetTimeThenExitsWithStatusZeroAndTheFigur
     ProvideEffectFiles();
     g_options.benchmark = true;
     g_options.benchmarkSeconds = 0.1;
+    g_options.benchmarkWarmupSeconds = 0.0;
     FakeWin32().performanceFrequency = 1000000;
     FakeD3D().onCall = [](const vellmora::fakes::D3DCall& call) {
         if (call.method == "CreateDevice") {
@@ -235,6 +287,90 @@ TEST_F(BenchmarkRun, WinMainDrawsForTheSetTimeThenExitsWithStatusZeroAndTheFigur
     EXPECT_NE(report.find("mean 10.00, median 10.00, 1% worst 10.00, best 10.00"), std::string::npos) << report;
     EXPECT_NE(report.find("frames per second: 100.0\n"), std::string::npos) << report;
     EXPECT_EQ(ReleaseProblems(), std::vector<std::string>{});
+}
+
+// The window loses the focus after the third frame and gets it back 3 s later.
+TEST_F(BenchmarkRun, AnInactiveSpellIsReportedWithItsSecondsAndLeftOutOfTheFrames) {
+    ProvideEffectFiles();
+    g_options.benchmark = true;
+    g_options.benchmarkSeconds = 0.1;
+    g_options.benchmarkWarmupSeconds = 0.0;
+    FakeWin32().performanceFrequency = 1000000;
+    int presents = 0;
+    FakeD3D().onCall = [&presents](const vellmora::fakes::D3DCall& call) {
+        if (call.method == "CreateDevice") {
+            FakeWin32().QueueMessage(g_hWnd, WM_ACTIVATE, WA_ACTIVE);
+        }
+        if (call.method == "Present") {
+            FakeWin32().lastPerformanceCount += 10000;
+            if (++presents == 3) {
+                FakeWin32().QueueMessage(g_hWnd, WM_ACTIVATE, WA_INACTIVE);
+            }
+        }
+    };
+    FakeWin32().onWaitMessage = [] {
+        FakeWin32().lastPerformanceCount += 3000000;
+        FakeWin32().QueueMessage(g_hWnd, WM_ACTIVATE, WA_ACTIVE);
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+    const std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(FakeWin32().CallsOf("WaitMessage").size(), 1u);
+    // The spell is in the time the benchmark ran, so the frames after it end it at once.
+    EXPECT_NE(report.find("frames drawn: 4\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("mean 10.00, median 10.00, 1% worst 10.00, best 10.00"), std::string::npos) << report;
+    EXPECT_NE(report.find("window inactive for 3.00 s (1 time)"), std::string::npos) << report;
+}
+
+// Nobody is there to close a box in a benchmark: the failure goes to stderr and the run ends.
+TEST_F(BenchmarkRun, StartUpFailureShowsNoMessageBoxAndEndsWithStatusOne) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string errors;  // what stderr starts with
+    };
+    const vellmora::test::InEmptyFolder emptyFolder;
+    const std::string& folder = emptyFolder.path();
+    const std::string sm20 = folder + "/Content/Shaders/blinn_phong_sm20.fx";
+    const Case cases[] = {
+        {"device", [] { FakeD3D().Fail("Direct3DCreate9"); }, "Error: Direct3D initialization failed!\n"},
+        {"content",
+         [this] {
+             ProvideEffectFiles();
+             FakeD3D().effectFiles.erase(vellmora::test::SM20_PATH);
+         },
+         "vellmora-demo: " + sm20 + " was not found (working directory " + folder + ")\n"},
+        // The file is there but does not give an effect: no hint about the folder then.
+        {"content there",
+         [this, &sm20] {
+             ProvideEffectFiles();
+             FakeD3D().effectFiles.erase(vellmora::test::SM20_PATH);
+             std::filesystem::create_directories(std::filesystem::path(sm20).parent_path());
+             std::ofstream(sm20) << "broken";
+         },
+         "vellmora-demo: " + sm20 + " is there but did not load (working directory " + folder + ")\nError: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        g_options.benchmark = true;
+        c.arrange();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT), 1);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(FakeWin32().CallsOf("MessageBoxA").empty());
+        EXPECT_TRUE(FakeWin32().CallsOf("ShowWindow").empty());
+        EXPECT_EQ(errors.rfind(c.errors, 0), 0u) << errors;
+        EXPECT_EQ(errors.find("start it from the folder") != std::string::npos, std::string(c.name) == "content")
+            << errors;
+        if (std::string(c.name) != "device") {
+            EXPECT_NE(errors.find("Error: Application initialization failed!\n\nFailed to load shader: blinn_phong_sm20.fx.\n"),
+                      std::string::npos) << errors;
+        }
+        TearDown();
+    }
 }
 
 // Without the option the same run prints nothing and keeps drawing until ESC.
