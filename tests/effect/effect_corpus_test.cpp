@@ -135,6 +135,9 @@ struct CorpusFile {
 constexpr CorpusFile kCorpus[] = {
     {"underscore_samplers.fx", 3, 3},
     {"Effects/backslash_include.fx", 1, 1},
+    {"bom_utf8.fx", 1, 1},
+    {"platform_branches.fx", 1, 1},
+    {"string_escapes.fx", 1, 1},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -173,6 +176,65 @@ TEST_F(CorpusOnDevice, SamplersNamedWithAnUnderscoreSampleTheirOwnTextures) {
 TEST_F(CorpusOnDevice, IncludesWithBackslashesAreFoundNextToTheIncludingFile) {
     ASSERT_NE(Load("Effects/backslash_include.fx"), nullptr);
     EXPECT_EQ(Rgb(Draw("Ambient").at(8, 8)), 0x00FF00u);
+}
+
+TEST_F(CorpusOnDevice, AUtf8ByteOrderMarkIsSkipped) {
+    ASSERT_NE(Load("bom_utf8.fx"), nullptr);
+    EXPECT_EQ(Rgb(Draw("Marked").at(8, 8)), 0x0000FFu);
+}
+
+TEST_F(CorpusOnDevice, NoMacroOfAnotherPlatformIsDefined) {
+    ASSERT_NE(Load("platform_branches.fx"), nullptr);
+    EXPECT_EQ(Rgb(Draw("Direct3D9").at(8, 8)), 0x00FF00u);
+}
+
+TEST_F(CorpusOnDevice, StringEscapesAreDecodedInParametersAndAnnotations) {
+    ASSERT_NE(Load("string_escapes.fx"), nullptr);
+    struct Case {
+        D3DXHANDLE handle;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {effect_->GetParameterByName(nullptr, "SearchPath"), ".\\"},
+        {effect_->GetParameterByName(nullptr, "Quoted"), "say \"hi\""},
+        {effect_->GetParameterByName(nullptr, "TwoLines"), "first\nsecond"},
+        {effect_->GetAnnotationByName("Tint", "UIName"), "Tint \\ colour"},
+        {effect_->GetAnnotationByName("Tint", "UIHelp"), "a \"tint\"\tfor\\the\\wall"},
+        {effect_->GetAnnotationByName(effect_->GetTechniqueByName("Strings"), "Description"), "C:\\Effects\\"},
+    };
+    for (const Case& c : cases) {
+        LPCSTR text = nullptr;
+        EXPECT_EQ(effect_->GetString(c.handle, &text), D3D_OK) << c.expected;
+        EXPECT_STREQ(text, c.expected);
+    }
+    EXPECT_EQ(Rgb(Draw("Strings").at(8, 8)), 0xFFFF00u);
+}
+
+// Files the compiler cannot take, each refused with a message that says why, at the line.
+TEST_F(CorpusOnDevice, RefusedFilesSayWhyAtTheirLine) {
+    struct Case {
+        const char* file;
+        std::string expected;
+    };
+    const std::string utf16 = "the file is UTF-16 text; effect files are read as UTF-8 or ASCII: save it as UTF-8";
+    const Case cases[] = {
+        {"refused/utf16.fx", CorpusPath("refused/utf16.fx") + "(1,1): error: " + utf16},
+        {"refused/utf16_include.fx", CorpusPath("refused/utf16.fxh") + "(1,"},
+        {"refused/utf16_include.fx", utf16},
+        {"refused/escape_then_error.fx", CorpusPath("refused/escape_then_error.fx") + "(3,30): error: syntax error"},
+    };
+    for (const Case& c : cases) {
+        ID3DXBuffer* raw = nullptr;
+        ID3DXEffect* effect = nullptr;
+        EXPECT_EQ(D3DXCreateEffectFromFileA(device_.get(), CorpusPath(c.file).c_str(), nullptr, nullptr, kCompileFlags,
+                                            nullptr, &effect, &raw),
+                  D3DXERR_INVALIDDATA)
+            << c.file;
+        const Ref<ID3DXBuffer> errors(raw);
+        ASSERT_NE(errors, nullptr) << c.file;
+        const std::string text = static_cast<const char*>(errors->GetBufferPointer());
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.file << ":\n" << text;
+    }
 }
 
 }  // namespace

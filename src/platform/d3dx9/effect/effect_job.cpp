@@ -1,6 +1,7 @@
 #include "effect_job.h"
 
 #include "fx_parser.h"
+#include "source_text.h"
 
 #include <map>
 #include <set>
@@ -17,13 +18,28 @@ public:
     bool Open(bool system, const std::string& name, const std::string& includer, std::string& resolvedName,
               std::string& contents) override {
         if (!inner_.Open(system, name, includer, resolvedName, contents)) return false;
+        // Made an #error for the preprocessor to stop at; its message is put back afterwards.
+        std::string error;
+        if (!PrepareSourceText(contents, error)) {
+            contents = "#error\n";
+            encodings_[resolvedName] = std::move(error);
+        }
         files_[resolvedName] = contents;
         return true;
+    }
+
+    // The preprocessor's errors in a file it was not given as written say why instead.
+    void ExplainEncodings(std::vector<Diagnostic>& errors) const {
+        for (Diagnostic& d : errors) {
+            const auto it = encodings_.find(d.file);
+            if (it != encodings_.end()) d = {d.file, 1, 1, it->second};
+        }
     }
 
 private:
     IncludeSource& inner_;
     std::map<std::string, std::string>& files_;
+    std::map<std::string, std::string> encodings_;  // included file -> why it was not read
 };
 
 void Fail(const Diagnostic& where, std::string message, std::vector<Diagnostic>& errors) {
@@ -36,9 +52,16 @@ void Fail(const Diagnostic& where, std::string message, std::vector<Diagnostic>&
 
 bool RunEffectJob(const EffectRequest& request, IncludeSource& includes, JobProgress* progress,
                   EffectJobResult& result, std::vector<Diagnostic>& errors) {
-    std::map<std::string, std::string> files{{request.path, request.text}};
+    std::string text = request.text;
+    std::string encoding;
+    if (!PrepareSourceText(text, encoding)) {
+        errors.push_back({request.path, 1, 1, encoding});
+        return false;
+    }
+    std::map<std::string, std::string> files{{request.path, text}};
     RecordingIncludes recording(includes, files);
-    if (!PreprocessHlsl(request.text, request.path, request.macros, recording, result.preprocessed, errors)) {
+    if (!PreprocessHlsl(text, request.path, request.macros, recording, result.preprocessed, errors)) {
+        recording.ExplainEncodings(errors);
         return false;
     }
     EffectSource source;

@@ -1,6 +1,7 @@
 #include "fx_parser.h"
 
 #include "fx_states.h"
+#include "source_text.h"
 #include "fx_tokenizer.h"
 
 #include <algorithm>
@@ -227,8 +228,7 @@ private:
     // ---- constants, annotations ----
     void ParseConstant(ConstantValue& value) {
         if (Cur().kind == TokenKind::String) {
-            const std::string_view t = Next().text;
-            value.text = std::string(t.substr(1, t.size() - 2));
+            value.text = DecodeStringToken(Next().text);
             return;
         }
         if (Accept("{")) {

@@ -1,5 +1,7 @@
 #include "fx_tokenizer.h"
 
+#include "source_text.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -149,7 +151,8 @@ private:
             token.kind = TokenKind::String;
             ++pos_;
             while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n') {
-                pos_ += text_[pos_] == '\\' && pos_ + 1 < text_.size() ? 2 : 1;
+                const bool escape = text_[pos_] == '\\' || text_[pos_] == kEscape;
+                pos_ += escape && pos_ + 1 < text_.size() && text_[pos_ + 1] != '\n' ? 2 : 1;
             }
             if (pos_ >= text_.size() || text_[pos_] != '"') {
                 pos_ = token.begin;

@@ -19,6 +19,12 @@ namespace {
 constexpr auto kMessages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
                                                     EShMsgHlslDX9Compatible);
 
+// glslang predefines what a GLSL or Vulkan shader would see; a D3D9 file testing for them would
+// take a branch written for another platform.
+constexpr char kHideOtherLanguagesMacros[] =
+    "#undef VULKAN\n#undef GL_core_profile\n#undef GL_FRAGMENT_PRECISION_HIGH\n"
+    "#undef GL_GOOGLE_include_directive\n#undef GL_GOOGLE_cpp_style_line_directive\n";
+
 void InitializeGlslang() {
     static std::once_flag once;
     std::call_once(once, [] { glslang::InitializeProcess(); });
@@ -144,7 +150,7 @@ bool Legalise(std::vector<std::uint32_t>& spirv, const Diagnostic& fallback, std
 bool PreprocessHlsl(const std::string& source, const std::string& path, const MacroList& macros,
                     IncludeSource& includes, std::string& output, std::vector<Diagnostic>& errors) {
     InitializeGlslang();
-    std::string preamble;
+    std::string preamble = kHideOtherLanguagesMacros;
     for (const auto& [name, definition] : macros) preamble += "#define " + name + " " + definition + "\n";
     glslang::TShader shader(EShLangFragment);
     const char* text = source.c_str();

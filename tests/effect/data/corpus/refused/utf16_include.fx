@@ -1,0 +1,2 @@
+// Includes a file saved as UTF-16.
+#include "utf16.fxh"
