@@ -142,6 +142,34 @@ TEST_F(Input, EscapeIsAKeyAndTranslatesToCharacter27) {
     EXPECT_EQ(characters[0].wParam, 27u);
 }
 
+// A real key's lParam as Windows packs it, scan code and extended bit included. (xdotool may
+// press the left-hand modifier with a right-hand one; the right-hand key's messages are sought.)
+TEST_F(Input, KeyMessagesCarryTheScanCodeAndTheExtendedBit) {
+    const struct {
+        const char* key;
+        WPARAM vk;
+        DWORD down, up;
+    } cases[] = {{"a", 'A', 0x001E0001u, 0xC01E0001u},
+                 {"Right", VK_RIGHT, 0x014D0001u, 0xC14D0001u},
+                 {"Delete", VK_DELETE, 0x01530001u, 0xC1530001u},
+                 {"KP_Enter", VK_RETURN, 0x011C0001u, 0xC11C0001u},
+                 {"Control_R", VK_CONTROL, 0x011D0001u, 0xC11D0001u},
+                 {"Shift_R", VK_SHIFT, 0x00360001u, 0xC0360001u}};
+    for (const auto& c : cases) {
+        ClearLog();
+        Shell(std::string("xdotool key ") + c.key);
+        const Received up = WaitFor(WM_KEYUP, [&](const Received& r) { return DWORD(r.lParam) == c.up; });
+        EXPECT_EQ(up.wParam, c.vk) << c.key;
+        int downs = 0;
+        for (const Received& r : Messages(WM_KEYDOWN)) {
+            if (DWORD(r.lParam) != c.down) continue;
+            ++downs;
+            EXPECT_EQ(r.wParam, c.vk) << c.key;
+        }
+        EXPECT_EQ(downs, 1) << c.key;
+    }
+}
+
 TEST_F(Input, TypedTextArrivesAsCharactersInOrder) {
     Shell("xdotool type '+=-aA '");
     Shell("xdotool key Return BackSpace");

@@ -114,15 +114,15 @@ void EventTranslator::WindowEvent(const SDL_WindowEvent& event) {
 
 void EventTranslator::Key(const SDL_KeyboardEvent& event) {
     const auto window = windows_.FindBySdlId(event.windowID);
-    const WPARAM virtualKey = VirtualKeyFromSdl(event.keysym.sym);
+    const auto modifiers = static_cast<SDL_Keymod>(event.keysym.mod);
+    const WPARAM virtualKey = VirtualKeyFromSdl(event.keysym.sym, (modifiers & KMOD_NUM) != 0);
     if (!window || virtualKey == 0) {
         return;
     }
-    const auto modifiers = static_cast<SDL_Keymod>(event.keysym.mod);
     const bool down = event.type == SDL_KEYDOWN;
     const bool system = IsSystemKey(modifiers);
     const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    const KeyStroke stroke{down, event.repeat != 0, (modifiers & KMOD_ALT) != 0};
+    const KeyStroke stroke{down, event.repeat != 0, (modifiers & KMOD_ALT) != 0, ScanCodeFromSdl(event.keysym.scancode)};
     Post(window->Handle(), message, virtualKey, PackKeyLParam(stroke));
 }
 

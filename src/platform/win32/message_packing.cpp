@@ -10,6 +10,10 @@ LPARAM PackPoint(int x, int y) {
 
 LPARAM PackKeyLParam(const KeyStroke& stroke) {
     DWORD bits = 1;  // repeat count
+    bits |= static_cast<DWORD>(stroke.scan.code) << 16;
+    if (stroke.scan.extended) {
+        bits |= 1u << 24;
+    }
     if (stroke.altHeld) {
         bits |= 1u << 29;
     }
@@ -42,7 +46,20 @@ WPARAM MouseKeyFlags(Uint32 sdlButtons, SDL_Keymod modifiers) {
     return flags;
 }
 
-WPARAM VirtualKeyFromSdl(SDL_Keycode key) {
+namespace {
+
+// The keypad's digit and point keys without Num Lock: 0 to 9, then the point.
+constexpr WPARAM kKeypadNavigation[] = {VK_INSERT, VK_END,  VK_DOWN, VK_NEXT,  VK_LEFT, VK_CLEAR,
+                                        VK_RIGHT,  VK_HOME, VK_UP,   VK_PRIOR, VK_DELETE};
+
+// SDL_Keycode's keypad digits run 1 to 9, then 0.
+int KeypadDigit(SDL_Keycode key) {
+    return key == SDLK_KP_0 ? 0 : key >= SDLK_KP_1 && key <= SDLK_KP_9 ? 1 + static_cast<int>(key - SDLK_KP_1) : -1;
+}
+
+}  // namespace
+
+WPARAM VirtualKeyFromSdl(SDL_Keycode key, bool numLock) {
     if (key >= SDLK_a && key <= SDLK_z) {
         return static_cast<WPARAM>('A' + (key - SDLK_a));
     }
@@ -50,9 +67,30 @@ WPARAM VirtualKeyFromSdl(SDL_Keycode key) {
         return static_cast<WPARAM>(key);
     }
     if (key >= SDLK_F1 && key <= SDLK_F12) {
-        return 0x70 + static_cast<WPARAM>(key - SDLK_F1);
+        return VK_F1 + static_cast<WPARAM>(key - SDLK_F1);
+    }
+    const int digit = KeypadDigit(key);
+    if (digit >= 0) {
+        return numLock ? VK_NUMPAD0 + static_cast<WPARAM>(digit) : kKeypadNavigation[digit];
     }
     switch (key) {
+    case SDLK_KP_PERIOD: return numLock ? VK_DECIMAL : VK_DELETE;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_LGUI: return VK_LWIN;
+    case SDLK_RGUI: return VK_RWIN;
+    case SDLK_APPLICATION: return VK_APPS;
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
     case SDLK_RETURN:
