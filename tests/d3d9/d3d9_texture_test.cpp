@@ -175,6 +175,30 @@ TEST(D3d9Texture, LevelsDescribeTheMipChain)
     EXPECT_EQ(surface, nullptr);
 }
 
+// A D3D9 texture never changes its size or levels, so where GL can store it immutable it is: the
+// driver then lays texels out for sampling rather than for the first upload.
+TEST(D3d9Texture, StorageIsImmutableWithEveryLevelWhereGLHasIt)
+{
+    HeadlessDevice h;
+    ASSERT_TRUE(h.device);
+    if (epoxy_gl_version() < 42 && !epoxy_has_gl_extension("GL_ARB_texture_storage")) {
+        GTEST_SKIP() << "the driver has no immutable texture storage";
+    }
+    for (const D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+        SCOPED_TRACE(format);
+        auto texture = MakeTexture(h.device.get(), 16, 8, 0, format);
+        ASSERT_TRUE(texture);
+        glBindTexture(GL_TEXTURE_2D, GLTextureName(texture.get()));
+        GLint immutable = GL_FALSE, levels = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_IMMUTABLE_LEVELS, &levels);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        InvalidateGLStateCache(h.device.get());
+        EXPECT_EQ(immutable, GL_TRUE) << "the texture's storage is not immutable";
+        EXPECT_EQ(GLuint(levels), texture->GetLevelCount());
+    }
+}
+
 TEST(D3d9Texture, LockRoundTripsBytesOnEveryLevel)
 {
     HeadlessDevice h;

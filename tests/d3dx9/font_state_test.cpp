@@ -100,6 +100,23 @@ TEST_F(FontAndStateCache, TheDrawAfterTheTextFindsGLAsTheCacheBelieves) {
     EXPECT_EQ(Read().at(kWidth / 2, kHeight / 2), kGreen);
 }
 
+// Whoever draws binds its program first, so a program left bound by the text would go unseen by
+// every draw after it; only a look straight after DrawTextA shows what the text left.
+TEST_F(FontAndStateCache, TheTextPutsBackTheProgramItFound) {
+    Clear(0xFF000000);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    DrawQuad();
+    DrawText();
+    GLint afterText = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &afterText);
+    EXPECT_EQ(GLuint(afterText), program_->name()) << "DrawTextA left its own program bound";
+    glUseProgram(0);
+    DrawText();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &afterText);
+    EXPECT_EQ(afterText, 0) << "DrawTextA left its own program bound where none was";
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+}
+
 TEST_F(FontAndStateCache, StatisticsSayWhatTheTextDidToTheCache) {
     Clear(0xFF000000);
     ASSERT_EQ(device_->BeginScene(), D3D_OK);

@@ -145,6 +145,41 @@ TEST_F(EffectCache, ChangesMakeTheEntryStaleAndCompileAfresh) {
     }
 }
 
+// Through the compile alone, as callers see the cache: an effect of three includes, each changed
+// in turn after a compile that stored the entry, is compiled again with the changed text.
+TEST_F(EffectCache, AChangeToAnyOfSeveralIncludesIsCompiledAfresh) {
+    const char* const names[] = {"first.fxh", "second.fxh", "third.fxh"};
+    std::string effect;
+    for (const char* name : names) effect += "#include \"" + std::string(name) + "\"\n";
+    effect += "float4 VS(float3 p : POSITION) : POSITION { return float4(p, 1); }\n"
+              "float4 PS() : COLOR0 { return float4(FIRST, SECOND, THIRD, 1); }\n"
+              "technique T { pass { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }\n";
+    WriteAll(EffectPath(), effect);
+    const auto writeIncludes = [&](int changed) {
+        for (int i = 0; i < 3; ++i) {
+            const char* macro[] = {"FIRST", "SECOND", "THIRD"};
+            WriteAll(root_ / "effect" / names[i],
+                     "#define " + std::string(macro[i]) + (i == changed ? " 0.75" : " 0.25") + "\n");
+        }
+    };
+    const auto preprocessed = [&] {
+        EffectArtefact artefact;
+        std::vector<Diagnostic> errors;
+        EXPECT_EQ(CompileEffectFile(EffectPath().string(), {}, nullptr, {}, artefact, errors), D3D_OK)
+            << (errors.empty() ? "" : errors.front().message);
+        return artefact.source.hlsl;
+    };
+    for (int changed = 0; changed < 3; ++changed) {
+        SCOPED_TRACE(names[changed]);
+        fs::remove_all(Folder());
+        writeIncludes(-1);
+        ASSERT_EQ(preprocessed().find("0.75"), std::string::npos);
+        ASSERT_EQ(Entries().size(), 1u) << "the first compile stores its entry";
+        writeIncludes(changed);
+        EXPECT_NE(preprocessed().find("0.75"), std::string::npos) << "the compile used the entry of the old include";
+    }
+}
+
 TEST_F(EffectCache, WithoutAnyCacheFolderEffectsStillCompile) {
     const char* home = std::getenv("HOME");
     const std::string savedHome = home != nullptr ? home : "";

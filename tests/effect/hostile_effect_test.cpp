@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vellmora::d3dx::effect {
@@ -78,27 +84,67 @@ TEST(CompilerProcess, EveryKnownFrontEndCrashComesBackAsCompilerText) {
     EXPECT_GE(files, 4);
 }
 
-TEST(CompilerProcess, RunawayCompilationIsStoppedAtEitherTimeLimit) {
-    struct Case {
-        std::uint32_t processorSeconds;
-        std::chrono::milliseconds time;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {1, std::chrono::minutes(10), "error: compilation timed out after 1 s of processor time"},
-        {0, std::chrono::milliseconds(1500), "error: compilation timed out after 1.5 s"},
-    };
-    for (const Case& c : cases) {
-        CompilerLimits limits;
-        limits.processorSeconds = c.processorSeconds;
-        limits.time = c.time;
-        limits.memoryMegabytes = 16384;
-        const Outcome outcome = Compile(HostilePath("unroll_runaway.fx"), limits);
-        EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
-        // Blamed on the pixel shader's compile statement.
-        EXPECT_NE(outcome.text.find("unroll_runaway.fx(8,73): " + std::string(c.expected)), std::string::npos)
-            << outcome.text;
+TEST(CompilerProcess, RunawayCompilationIsStoppedAtTheProcessorTimeLimit) {
+    CompilerLimits limits;
+    limits.processorSeconds = 1;
+    limits.time = std::chrono::minutes(10);
+    limits.memoryMegabytes = 16384;
+    const Outcome outcome = Compile(HostilePath("unroll_runaway.fx"), limits);
+    EXPECT_EQ(outcome.hr, D3DXERR_INVALIDDATA);
+    // Blamed on the pixel shader's compile statement.
+    EXPECT_NE(outcome.text.find("unroll_runaway.fx(8,73): error: compilation timed out after 1 s of processor time"),
+              std::string::npos)
+        << outcome.text;
+}
+
+// Includes served slowly, as from a hung network folder: the compiler waits for them without
+// using the processor or memory, so only the time on the clock can stop it.
+class SlowIncludes final : public ID3DXInclude {
+public:
+    HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID* data, UINT* bytes) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        *data = kText;
+        *bytes = sizeof kText - 1;
+        return S_OK;
     }
+    HRESULT Close(LPCVOID) override { return S_OK; }
+
+private:
+    static constexpr char kText[] = "// nothing\n";
+};
+
+TEST(CompilerProcess, ACompilerWaitingWithoutUsingTheProcessorIsStoppedAtTheClockLimit) {
+    // A cache of its own, so that no compile of an earlier run answers for this one.
+    const std::filesystem::path folder = testing::TempDir() + "vellmora-slow-includes-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const bool hadCache = cache != nullptr;
+    const std::string savedCache = hadCache ? cache : "";
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    const std::string path = (folder / "waits_for_includes.fx").string();
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "#include \"slow.fxh\"\n";  // 4 s of waiting
+    text += "float4 VS(float3 p : POSITION) : POSITION { return float4(p, 1); }\n"
+            "float4 PS() : COLOR0 { return float4(1, 1, 1, 1); }\n"
+            "technique T { pass { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }\n";
+    std::ofstream(path, std::ios::binary) << text;
+    CompilerLimits limits;
+    limits.processorSeconds = 0;
+    limits.time = std::chrono::milliseconds(1500);
+    SlowIncludes includes;
+    EffectArtefact artefact;
+    std::vector<Diagnostic> errors;
+    const HRESULT hr = CompileEffectFile(path, {}, &includes, limits, artefact, errors);
+    const std::string outcome = FormatDiagnostics(errors);
+    EXPECT_EQ(hr, D3DXERR_INVALIDDATA) << "the compile ran on past the limit on the clock: " << outcome;
+    EXPECT_EQ(outcome.rfind(path + "(", 0), 0u) << outcome;
+    EXPECT_NE(outcome.find("): error: compilation timed out after 1.5 s"), std::string::npos) << outcome;
+    if (hadCache) {
+        setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+    } else {
+        unsetenv("XDG_CACHE_HOME");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CompilerProcess, RunawayMemoryIsStoppedAtTheMemoryLimit) {

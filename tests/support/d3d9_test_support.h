@@ -73,6 +73,7 @@ public:
     TestProgram& operator=(const TestProgram&) = delete;
     void Use() const { glUseProgram(program_); }
     bool ok() const { return program_ != 0; }
+    GLuint name() const { return program_; }
 
 private:
     IDirect3DDevice9* device_;  // outlives the program

@@ -100,6 +100,22 @@ protected:
         ID3DXEffect* const old = effect;
         return FramesUntil([&] { return effect != old; });
     }
+    // Reloads without a frame in between, so that what the new effect holds is what was copied,
+    // not what the next frame sets. Returns the old effect with a reference of the caller's.
+    static ID3DXEffect* ReplacedWithoutAFrame(ID3DXEffect* const& effect) {
+        ID3DXEffect* const old = effect;
+        old->AddRef();
+        const auto deadline = std::chrono::steady_clock::now() + RELOAD_TIMEOUT;
+        while (effect == old && std::chrono::steady_clock::now() < deadline) {
+            ApplyLiveContent();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return old;
+    }
+    static std::string CurrentTechnique(ID3DXEffect* effect) {
+        D3DXTECHNIQUE_DESC desc{};
+        return SUCCEEDED(effect->GetTechniqueDesc(effect->GetCurrentTechnique(), &desc)) ? desc.Name : "";
+    }
 
     fs::path dir_;
     std::string ambientSource_;
@@ -114,14 +130,7 @@ TEST_F(LiveContentTest, AnEditedEffectReplacesTheOldOneWithItsParametersAndTechn
 
     SaveByRename(AMBIENT, Replaced(ambientSource_, "return ambientIntensity * ambientColor;",
                                    "return ambientIntensity * ambientColor * float4(0.5f, 0.5f, 0.5f, 1.0f);"));
-    ID3DXEffect* const old = g_pAmbientEffect;
-    old->AddRef();
-    // No frame in between, so that the values are the copied ones, not the next frame's.
-    const auto deadline = std::chrono::steady_clock::now() + RELOAD_TIMEOUT;
-    while (g_pAmbientEffect == old && std::chrono::steady_clock::now() < deadline) {
-        ApplyLiveContent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ID3DXEffect* const old = ReplacedWithoutAFrame(g_pAmbientEffect);
     ASSERT_NE(g_pAmbientEffect, old);
     float intensity = 0.0f;
     ASSERT_EQ(g_pAmbientEffect->GetFloat("ambientIntensity", &intensity), D3D_OK);
@@ -135,11 +144,26 @@ TEST_F(LiveContentTest, AnEditedEffectReplacesTheOldOneWithItsParametersAndTechn
     ASSERT_EQ(old->GetMatrix("worldViewProjectionMatrix", &oldMatrix), D3D_OK);
     ASSERT_EQ(g_pAmbientEffect->GetMatrix("worldViewProjectionMatrix", &newMatrix), D3D_OK);
     EXPECT_TRUE(oldMatrix == newMatrix);
-    D3DXTECHNIQUE_DESC desc{};
-    ASSERT_EQ(g_pAmbientEffect->GetTechniqueDesc(g_pAmbientEffect->GetCurrentTechnique(), &desc), D3D_OK);
-    EXPECT_STREQ(desc.Name, "AmbientLighting");
+    EXPECT_EQ(CurrentTechnique(g_pAmbientEffect), "AmbientLighting");
     // The old effect was released by its owner: only this test's reference is left.
     EXPECT_EQ(old->Release(), 0u);
+    EXPECT_EQ(g_liveContentErrors, "");
+}
+
+// A new effect starts with its first technique; the one in use has to be carried over by name.
+TEST_F(LiveContentTest, AReloadKeepsATechniqueOtherThanTheFirst) {
+    const char* const multiPass = "PerPixelPointLightingMultiPass";
+    ID3DXEffect* const effect = g_pBlinnPhongEffectSM20;
+    D3DXTECHNIQUE_DESC first{};
+    ASSERT_EQ(effect->GetTechniqueDesc(effect->GetTechnique(0), &first), D3D_OK);
+    ASSERT_STRNE(first.Name, multiPass) << "the case needs a technique that a new effect does not start with";
+    ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName(multiPass)), D3D_OK);
+
+    SaveInPlace(SM20, ReadFile(SM20) + "\n// edited\n");
+    ID3DXEffect* const old = ReplacedWithoutAFrame(g_pBlinnPhongEffectSM20);
+    ASSERT_NE(g_pBlinnPhongEffectSM20, old);
+    old->Release();
+    EXPECT_EQ(CurrentTechnique(g_pBlinnPhongEffectSM20), multiPass) << "the reload went back to the first technique";
     EXPECT_EQ(g_liveContentErrors, "");
 }
 
