@@ -38,7 +38,9 @@ enum class GlRenderState : unsigned {
     CullFaceMode,
     PolygonMode,
     ColorMask,
+    Count,  // the number of states, not a state
 };
+constexpr std::size_t kGlRenderStateCount = static_cast<std::size_t>(GlRenderState::Count);
 static_assert(static_cast<unsigned>(GlCapability::DepthTest) == static_cast<unsigned>(GlRenderState::DepthTest) &&
               static_cast<unsigned>(GlCapability::Blend) == static_cast<unsigned>(GlRenderState::Blend) &&
               static_cast<unsigned>(GlCapability::CullFace) == static_cast<unsigned>(GlRenderState::CullFace) &&

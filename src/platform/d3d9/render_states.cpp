@@ -3,36 +3,57 @@
 #include "d3d9_util.h"
 #include "log.h"
 
+#include <array>
 #include <bit>
-#include <iterator>
 
 namespace vellmora::d3d9 {
 
 namespace {
 
-bool IsValid(RenderStateValue kind, DWORD value)
+bool IsValid(RenderStateValueKind kind, DWORD value)
 {
     switch (kind) {
-    case RenderStateValue::Bool: return true;  // any non-zero value is TRUE
-    case RenderStateValue::DepthBuffer: return value <= D3DZB_TRUE;
-    case RenderStateValue::FillMode: return PolygonModeOf(value).has_value();
-    case RenderStateValue::Blend: return BlendFactorOf(value).has_value();
-    case RenderStateValue::BlendOp: return BlendEquationOf(value).has_value();
-    case RenderStateValue::Cull: return value >= D3DCULL_NONE && value <= D3DCULL_CCW;
-    case RenderStateValue::Compare: return CompareFunctionOf(value).has_value();
-    case RenderStateValue::ColorMask: return value <= 0xFu;
+    case RenderStateValueKind::Bool: return true;  // any non-zero value is TRUE
+    case RenderStateValueKind::DepthBuffer: return value <= D3DZB_TRUE;
+    case RenderStateValueKind::FillMode: return PolygonModeOf(value).has_value();
+    case RenderStateValueKind::Blend: return BlendFactorOf(value).has_value();
+    case RenderStateValueKind::BlendOp: return BlendEquationOf(value).has_value();
+    case RenderStateValueKind::Cull: return value >= D3DCULL_NONE && value <= D3DCULL_CCW;
+    case RenderStateValueKind::Compare: return CompareFunctionOf(value).has_value();
+    case RenderStateValueKind::ColorMask: return value <= 0xFu;
     }
     return false;
 }
 
-// The group whose flush sets each GL render state, by GlRenderState.
-constexpr RenderStateGroup kGroupOf[] = {
-    RenderStateGroup::Depth,    RenderStateGroup::BlendEnable, RenderStateGroup::Cull,
-    RenderStateGroup::Scissor,  RenderStateGroup::Depth,       RenderStateGroup::Depth,
-    RenderStateGroup::BlendFunc, RenderStateGroup::BlendOp,    RenderStateGroup::Cull,
-    RenderStateGroup::Fill,     RenderStateGroup::ColorWrite,
-};
-static_assert(std::size(kGroupOf) == static_cast<std::size_t>(GlRenderState::ColorMask) + 1);
+// The group whose flush sets a GL render state: named case by case, so that no order of
+// entries can put a state in another's group.
+constexpr RenderStateGroup GroupOf(GlRenderState state)
+{
+    switch (state) {
+    case GlRenderState::DepthTest:
+    case GlRenderState::DepthFunc:
+    case GlRenderState::DepthMask: return RenderStateGroup::Depth;
+    case GlRenderState::Blend: return RenderStateGroup::BlendEnable;
+    case GlRenderState::BlendFunc: return RenderStateGroup::BlendFunc;
+    case GlRenderState::BlendEquation: return RenderStateGroup::BlendOp;
+    case GlRenderState::CullFace:
+    case GlRenderState::CullFaceMode: return RenderStateGroup::Cull;
+    case GlRenderState::ScissorTest: return RenderStateGroup::Scissor;
+    case GlRenderState::PolygonMode: return RenderStateGroup::Fill;
+    case GlRenderState::ColorMask: return RenderStateGroup::ColorWrite;
+    case GlRenderState::Count: break;
+    }
+    return RenderStateGroup::Count;
+}
+
+// GroupOf by GlRenderState, looked up on every flush after a clear or a present.
+constexpr auto kGroupOf = [] {
+    std::array<RenderStateGroup, kGlRenderStateCount> groups{};
+    for (std::size_t s = 0; s < groups.size(); ++s) {
+        groups[s] = GroupOf(static_cast<GlRenderState>(s));
+    }
+    return groups;
+}();
 
 }  // namespace
 
@@ -54,7 +75,7 @@ HRESULT RenderStateValues::Change(D3DRENDERSTATETYPE state, DWORD value)
         return Refuse("IDirect3DDevice9::SetRenderState", "render state %u is not supported", unsigned(state));
     }
     const RenderStateInfo& info = kRenderStates[index];
-    if (!IsValid(info.value, value)) {
+    if (!IsValid(info.valueKind, value)) {
         return Refuse("IDirect3DDevice9::SetRenderState", "%s does not take %lu", info.effectName,
                       static_cast<unsigned long>(value));
     }
@@ -71,8 +92,8 @@ HRESULT RenderStateValues::RefuseGet(D3DRENDERSTATETYPE state)
     return Refuse("IDirect3DDevice9::GetRenderState", "no place for the value");
 }
 
-// Every group has a case and the switch has no default, so a group added to the table without
-// its GL does not compile.
+// Every group has a case and the switch has no default, so a group added without its GL does
+// not compile (the layer builds with -Werror=switch in every configuration).
 inline void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) const
 {
     switch (group) {
@@ -106,6 +127,7 @@ inline void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) c
         gl.Enable(GlCapability::ScissorTest, Value(D3DRS_SCISSORTESTENABLE) != FALSE);
         break;
     case RenderStateGroup::ColorWrite: gl.ColorMask(Value(D3DRS_COLORWRITEENABLE)); break;
+    case RenderStateGroup::Count: break;
     }
 }
 

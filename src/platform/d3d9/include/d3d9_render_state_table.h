@@ -1,7 +1,9 @@
 // Every render state the Direct3D layer supports, one row each. The device validates, stores
 // and resets its states from this table, the effect parser reads the names passes use, and the
-// font draws text with the values of the last column. Adding a state is one row here and, when
-// it needs a new group, that group's GL in the device's render states.
+// font draws text with the values of the last column. Adding a state is one row here and its GL
+// in the device's render states (render_states.cpp), and, for a new group or value kind, the
+// enumerator here; the layer's switches over these enums then refuse to build until every
+// enumerator has its case.
 #pragma once
 
 #include <d3d9types.h>
@@ -14,38 +16,39 @@
 namespace vellmora::d3d9 {
 
 // What a state's value means, for validating it and for reading it from an effect file.
-enum class RenderStateValue { Bool, DepthBuffer, FillMode, Blend, BlendOp, Cull, Compare, ColorMask };
+enum class RenderStateValueKind { Bool, DepthBuffer, FillMode, Blend, BlendOp, Cull, Compare, ColorMask };
 
 // States that reach GL through the same calls; a draw flushes the groups whose states changed.
-enum class RenderStateGroup { Depth, BlendEnable, BlendFunc, BlendOp, Cull, Fill, Scissor, ColorWrite };
-constexpr std::size_t kRenderStateGroupCount = 8;
+// Count is the number of groups, not a group.
+enum class RenderStateGroup { Depth, BlendEnable, BlendFunc, BlendOp, Cull, Fill, Scissor, ColorWrite, Count };
+constexpr std::size_t kRenderStateGroupCount = static_cast<std::size_t>(RenderStateGroup::Count);
 
 struct RenderStateInfo {
     D3DRENDERSTATETYPE state;
     const char* effectName;  // as passes write it; effect files compare it without case
     RenderStateGroup group;
-    RenderStateValue value;
+    RenderStateValueKind valueKind;
     DWORD defaultValue;  // after CreateDevice and Reset (ZENABLE: with an automatic depth buffer)
     // The value text is drawn with; none leaves the caller's value in place.
     std::optional<DWORD> textValue;
 };
 
 inline constexpr RenderStateInfo kRenderStates[] = {
-    {D3DRS_ZENABLE, "ZEnable", RenderStateGroup::Depth, RenderStateValue::DepthBuffer, D3DZB_TRUE, D3DZB_FALSE},
-    {D3DRS_FILLMODE, "FillMode", RenderStateGroup::Fill, RenderStateValue::FillMode, D3DFILL_SOLID, D3DFILL_SOLID},
-    {D3DRS_ZWRITEENABLE, "ZWriteEnable", RenderStateGroup::Depth, RenderStateValue::Bool, TRUE, FALSE},
-    {D3DRS_SRCBLEND, "SrcBlend", RenderStateGroup::BlendFunc, RenderStateValue::Blend, D3DBLEND_ONE,
+    {D3DRS_ZENABLE, "ZEnable", RenderStateGroup::Depth, RenderStateValueKind::DepthBuffer, D3DZB_TRUE, D3DZB_FALSE},
+    {D3DRS_FILLMODE, "FillMode", RenderStateGroup::Fill, RenderStateValueKind::FillMode, D3DFILL_SOLID, D3DFILL_SOLID},
+    {D3DRS_ZWRITEENABLE, "ZWriteEnable", RenderStateGroup::Depth, RenderStateValueKind::Bool, TRUE, FALSE},
+    {D3DRS_SRCBLEND, "SrcBlend", RenderStateGroup::BlendFunc, RenderStateValueKind::Blend, D3DBLEND_ONE,
      D3DBLEND_SRCALPHA},
-    {D3DRS_DESTBLEND, "DestBlend", RenderStateGroup::BlendFunc, RenderStateValue::Blend, D3DBLEND_ZERO,
+    {D3DRS_DESTBLEND, "DestBlend", RenderStateGroup::BlendFunc, RenderStateValueKind::Blend, D3DBLEND_ZERO,
      D3DBLEND_INVSRCALPHA},
-    {D3DRS_CULLMODE, "CullMode", RenderStateGroup::Cull, RenderStateValue::Cull, D3DCULL_CCW, D3DCULL_NONE},
-    {D3DRS_ZFUNC, "ZFunc", RenderStateGroup::Depth, RenderStateValue::Compare, D3DCMP_LESSEQUAL, std::nullopt},
-    {D3DRS_ALPHABLENDENABLE, "AlphaBlendEnable", RenderStateGroup::BlendEnable, RenderStateValue::Bool, FALSE, TRUE},
-    {D3DRS_SCISSORTESTENABLE, "ScissorTestEnable", RenderStateGroup::Scissor, RenderStateValue::Bool, FALSE,
+    {D3DRS_CULLMODE, "CullMode", RenderStateGroup::Cull, RenderStateValueKind::Cull, D3DCULL_CCW, D3DCULL_NONE},
+    {D3DRS_ZFUNC, "ZFunc", RenderStateGroup::Depth, RenderStateValueKind::Compare, D3DCMP_LESSEQUAL, std::nullopt},
+    {D3DRS_ALPHABLENDENABLE, "AlphaBlendEnable", RenderStateGroup::BlendEnable, RenderStateValueKind::Bool, FALSE, TRUE},
+    {D3DRS_SCISSORTESTENABLE, "ScissorTestEnable", RenderStateGroup::Scissor, RenderStateValueKind::Bool, FALSE,
      std::nullopt},
-    {D3DRS_COLORWRITEENABLE, "ColorWriteEnable", RenderStateGroup::ColorWrite, RenderStateValue::ColorMask, 0xFu,
+    {D3DRS_COLORWRITEENABLE, "ColorWriteEnable", RenderStateGroup::ColorWrite, RenderStateValueKind::ColorMask, 0xFu,
      0xFu},
-    {D3DRS_BLENDOP, "BlendOp", RenderStateGroup::BlendOp, RenderStateValue::BlendOp, D3DBLENDOP_ADD, D3DBLENDOP_ADD},
+    {D3DRS_BLENDOP, "BlendOp", RenderStateGroup::BlendOp, RenderStateValueKind::BlendOp, D3DBLENDOP_ADD, D3DBLENDOP_ADD},
 };
 constexpr std::size_t kRenderStateCount = sizeof(kRenderStates) / sizeof(kRenderStates[0]);
 

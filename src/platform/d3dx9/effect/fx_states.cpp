@@ -26,16 +26,16 @@ std::optional<T> Find(const std::pair<std::string_view, T> (&table)[N], std::str
 using K = StateValueKind;
 
 // Effect files write a depth buffer switch as true or false, like the other switches.
-StateValueKind KindOf(d3d9::RenderStateValue value) {
-    switch (value) {
-        case d3d9::RenderStateValue::Bool:
-        case d3d9::RenderStateValue::DepthBuffer: return K::Bool;
-        case d3d9::RenderStateValue::FillMode: return K::FillMode;
-        case d3d9::RenderStateValue::Blend: return K::Blend;
-        case d3d9::RenderStateValue::BlendOp: return K::BlendOp;
-        case d3d9::RenderStateValue::Cull: return K::Cull;
-        case d3d9::RenderStateValue::Compare: return K::CompareFunc;
-        case d3d9::RenderStateValue::ColorMask: return K::ColorMask;
+StateValueKind KindOf(d3d9::RenderStateValueKind kind) {
+    switch (kind) {
+        case d3d9::RenderStateValueKind::Bool:
+        case d3d9::RenderStateValueKind::DepthBuffer: return K::Bool;
+        case d3d9::RenderStateValueKind::FillMode: return K::FillMode;
+        case d3d9::RenderStateValueKind::Blend: return K::Blend;
+        case d3d9::RenderStateValueKind::BlendOp: return K::BlendOp;
+        case d3d9::RenderStateValueKind::Cull: return K::Cull;
+        case d3d9::RenderStateValueKind::Compare: return K::CompareFunc;
+        case d3d9::RenderStateValueKind::ColorMask: return K::ColorMask;
     }
     return K::Number;
 }
@@ -90,7 +90,7 @@ constexpr std::pair<std::string_view, DWORD> kAddress[] = {{"Wrap", D3DTADDRESS_
 
 std::optional<RenderStateInfo> FindRenderState(std::string_view name) {
     for (const d3d9::RenderStateInfo& row : d3d9::kRenderStates) {
-        if (EqualNoCase(row.effectName, name)) return RenderStateInfo{row.state, KindOf(row.value)};
+        if (EqualNoCase(row.effectName, name)) return RenderStateInfo{row.state, KindOf(row.valueKind)};
     }
     return std::nullopt;
 }

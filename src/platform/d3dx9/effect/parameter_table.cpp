@@ -59,12 +59,18 @@ void ClassifyLayout(ParameterNode& n) {
                         (n.parameterClass == D3DXPC_MATRIX_ROWS || n.parameterClass == D3DXPC_MATRIX_COLUMNS);
 }
 
+// The type of a parameter's numbers; structures and objects are typed by the caller.
 D3DXPARAMETER_TYPE ValueType(BaseType base) {
     switch (base) {
         case BaseType::Int: return D3DXPT_INT;
         case BaseType::Bool: return D3DXPT_BOOL;
-        default: return D3DXPT_FLOAT;
+        case BaseType::Float:
+        case BaseType::Struct:
+        case BaseType::Texture:
+        case BaseType::Sampler:
+        case BaseType::String: return D3DXPT_FLOAT;
     }
+    return D3DXPT_FLOAT;
 }
 
 }  // namespace

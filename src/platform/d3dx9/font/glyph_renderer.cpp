@@ -49,7 +49,7 @@ struct StateValue {
 constexpr std::size_t kTextStateCount = static_cast<std::size_t>(std::count_if(
     std::begin(d3d9::kRenderStates), std::end(d3d9::kRenderStates),
     [](const d3d9::RenderStateInfo& row) { return row.textValue.has_value(); }));
-constexpr std::array<StateValue, kTextStateCount> kRenderStates = [] {
+constexpr std::array<StateValue, kTextStateCount> kTextRenderStates = [] {
     std::array<StateValue, kTextStateCount> states{};
     std::size_t n = 0;
     for (const d3d9::RenderStateInfo& row : d3d9::kRenderStates) {
@@ -59,7 +59,7 @@ constexpr std::array<StateValue, kTextStateCount> kRenderStates = [] {
 }();
 constexpr std::uint32_t kTextRows = [] {
     std::uint32_t rows = 0;
-    for (const StateValue& s : kRenderStates) rows |= DeviceStateSaver::RowBit(s.state);
+    for (const StateValue& s : kTextRenderStates) rows |= DeviceStateSaver::RowBit(s.state);
     return rows;
 }();
 
@@ -91,7 +91,7 @@ HRESULT UploadAtlas(IDirect3DDevice9* device, const RasterizedFont& font, ComPtr
 class StateGuard {
 public:
     explicit StateGuard(IDirect3DDevice9* device, DeviceStateSaver& saved) : device_(device), saved_(saved) {
-        saved_.SetRenderStates(kTextRows, kRenderStates);
+        saved_.SetRenderStates(kTextRows, kTextRenderStates);
         glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
     }
     ~StateGuard() {
