@@ -1,5 +1,8 @@
-// Per-pixel Blinn-Phong lighting from up to eight point lights in one pass, Shader Model 3.0.
+// Per-pixel Blinn-Phong lighting from up to MAX_LIGHTS point lights in one pass, Shader Model 3.0.
 // The first "numLights" elements of "lights" are lit.
+
+// One element of "lights" per light of the program (MAX_LIGHTS in src/scene/scene_state.h).
+#define MAX_LIGHTS 8
 
 struct PointLight
 {
@@ -27,8 +30,7 @@ float3 cameraPos;
 float4 globalAmbient;
 
 int numLights;
-// One element per light of the program (MAX_LIGHTS in src/scene/scene_state.h).
-PointLight lights[8];
+PointLight lights[MAX_LIGHTS];
 Material material;
 
 texture colorMapTexture;
@@ -106,7 +108,7 @@ float4 PS_PointLighting(VS_OUTPUT IN) : COLOR
     float3 v = SafeNormalize(cameraPos - IN.worldPos);
     float3 color = globalAmbient.rgb * material.ambient.rgb + material.emissive.rgb;
     // The bound is the size of "lights"; numLights may only shorten the loop.
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < MAX_LIGHTS; ++i)
     {
         if (i >= numLights)
             break;

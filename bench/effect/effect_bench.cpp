@@ -3,6 +3,7 @@
 #include <d3dx9.h>
 
 #include "d3d9_test_support.h"
+#include "scene/scene_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,14 +30,14 @@ void SetFrameParameters(ID3DXEffect* effect, float t) {
     viewProjection._41 = t;
     const float camera[3] = {t, 2, 3};
     const float ambient[4] = {0.1f, 0.1f, 0.1f, 1};
-    const int lights = 8;
+    const int lights = SM30_NUM_LIGHTS;
     effect->SetMatrix("worldMatrix", &identity);
     effect->SetMatrix("worldInverseTransposeMatrix", &identity);
     effect->SetMatrix("worldViewProjectionMatrix", &viewProjection);
     effect->SetValue("cameraPos", camera, 12);
     effect->SetValue("globalAmbient", ambient, 16);
     effect->SetValue("numLights", &lights, 4);
-    for (UINT i = 0; i < 8; ++i) {
+    for (UINT i = 0; i < UINT(lights); ++i) {
         const D3DXHANDLE light = effect->GetParameterElement("lights", i);
         const D3DXHANDLE pos = effect->GetParameterByName(light, "pos");
         const D3DXHANDLE a = effect->GetParameterByName(light, "ambient");

@@ -103,9 +103,10 @@ MaterialBlock ToBlock(const Material& m) {
 }
 
 bool Compile(GLenum stage, const char* body, Shader& shader, std::string& error) {
-    const char* sources[] = {"#version 450 core\n", kFrameBlock, body};
+    static const std::string maxLights = "#define MAX_LIGHTS " + std::to_string(MAX_LIGHTS) + "\n";
+    const char* sources[] = {"#version 450 core\n", maxLights.c_str(), kFrameBlock, body};
     shader = Shader(glCreateShader(stage));
-    glShaderSource(shader.get(), 3, sources, nullptr);
+    glShaderSource(shader.get(), GLsizei(std::size(sources)), sources, nullptr);
     glCompileShader(shader.get());
     GLint ok = GL_FALSE;
     glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &ok);

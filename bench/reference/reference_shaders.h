@@ -1,6 +1,7 @@
 // The reference's GLSL: the lighting of the Blinn-Phong 3.0 effect written directly, the light
 // spheres' flat colour and the text's atlas coverage. Vertex shaders move by half a pixel as
-// Direct3D 9's pixel centres sit, so the two pictures line up pixel for pixel.
+// Direct3D 9's pixel centres sit, so the two pictures line up pixel for pixel. MAX_LIGHTS is
+// the program's, defined ahead of these by the renderer.
 #pragma once
 
 namespace vellmora::reference {
@@ -13,7 +14,7 @@ layout(std140, binding = 0) uniform Frame {
     vec4 globalAmbient;
     vec4 pixelOffset;
     ivec4 lightCount;
-    Light lights[8];
+    Light lights[MAX_LIGHTS];
 };
 vec4 Project(vec3 world) {
     vec4 p = vec4(world, 1.0) * viewProjection;

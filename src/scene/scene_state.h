@@ -41,7 +41,8 @@ constexpr float LIGHT_RADIUS_MAX = 320.0f;
 constexpr float LIGHT_MESH_RADIUS = 2.0f;
 
 extern PointLight g_lights[MAX_LIGHTS];
-// Active lights: 0 before start-up, then 8 with the Shader Model 3.0 effect and 2 with the 2.0 one.
+// Active lights: 0 before start-up, then SM30_NUM_LIGHTS with the Shader Model 3.0 effect and
+// SM20_NUM_LIGHTS with the 2.0 one.
 extern int g_numLights;
 
 extern float g_globalAmbient[4];

@@ -9,6 +9,7 @@
 
 #include "effect_techniques.h"
 #include "room_renderer.h"
+#include "scene/scene_state.h"
 
 namespace vellmora::content_tests {
 namespace {
@@ -71,8 +72,8 @@ std::vector<EffectContract> Contracts() {
          passes(fakes::AMBIENT_TECHNIQUES),
          {{"worldViewProjectionMatrix", MATRIX}, {"ambientIntensity", FLOAT1}, {"ambientColor", FLOAT4}},
          0},
-        {"Shaders/blinn_phong_sm20.fx", passes(fakes::SM20_TECHNIQUES), blinnPhong, 2},
-        {"Shaders/blinn_phong_sm30.fx", passes(fakes::SM30_TECHNIQUES), withLightCount, 8},
+        {"Shaders/blinn_phong_sm20.fx", passes(fakes::SM20_TECHNIQUES), blinnPhong, SM20_NUM_LIGHTS},
+        {"Shaders/blinn_phong_sm30.fx", passes(fakes::SM30_TECHNIQUES), withLightCount, MAX_LIGHTS},
     };
 }
 

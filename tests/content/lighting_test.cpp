@@ -185,12 +185,12 @@ TEST_F(Lighting, Sm30LightsExactlyNumLightsLights) {
     shot.numLights = 1;  // light 1 is set but must be ignored
     EXPECT_LE(Compare(Render(shot), onlyFirst).maximum, 2);
 
-    // All eight elements are reachable; unlit extra lights (radius 0) add nothing.
-    shot.numLights = 8;
-    for (int i = 2; i < 8; ++i) shot.lights.push_back(MakeLight({0, 0, 120}, g_lights[i].ambient, 0));
+    // Every element is reachable; unlit extra lights (radius 0) add nothing.
+    shot.numLights = MAX_LIGHTS;
+    for (int i = 2; i < MAX_LIGHTS; ++i) shot.lights.push_back(MakeLight({0, 0, 120}, g_lights[i].ambient, 0));
     EXPECT_LE(Compare(Render(shot), both).maximum, 2);
-    shot.lights[7].radius = 60;
-    EXPECT_GT(Compare(Render(shot), both).maximum, 20) << "light 7 should light the wall";
+    shot.lights[MAX_LIGHTS - 1].radius = 60;
+    EXPECT_GT(Compare(Render(shot), both).maximum, 20) << "the last light should light the wall";
 
     shot.numLights = 0;
     EXPECT_EQ(CountAbove(Render(shot), 0), 0) << "no light, no global ambient: black";

@@ -81,7 +81,7 @@ TEST_F(ContentLoadingTest, CreatesEverythingInOrderOnShaderModel30) {
     EXPECT_EQ(Creations(), expected);
     EXPECT_TRUE(g_supportsShaderModel30);
     EXPECT_EQ(g_pBlinnPhongEffect, sm30_.get());
-    EXPECT_EQ(g_numLights, 8);
+    EXPECT_EQ(g_numLights, SM30_NUM_LIGHTS);
     for (const auto& load : FakeD3D().CallsOf("D3DXCreateEffectFromFileA")) {
         EXPECT_EQ(load.args[1], 0);      // no macros
         EXPECT_EQ(load.args[2], 0);      // no include handler

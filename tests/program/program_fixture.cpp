@@ -124,7 +124,7 @@ std::unique_ptr<fakes::RecordingEffect> MakeBlinnPhongEffect(bool shaderModel30)
                                         "cameraPos",   "globalAmbient",               "colorMapTexture",
                                         "material",    "material.ambient",            "material.diffuse",
                                         "material.emissive", "material.specular",     "material.shininess"};
-    for (const std::string& name : fakes::StructArrayNames("lights", shaderModel30 ? 8 : 2, LIGHT_MEMBERS)) {
+    for (const std::string& name : fakes::StructArrayNames("lights", shaderModel30 ? MAX_LIGHTS : SM20_NUM_LIGHTS, LIGHT_MEMBERS)) {
         parameters.push_back(name);
     }
     if (shaderModel30) {

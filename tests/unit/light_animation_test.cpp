@@ -178,7 +178,7 @@ TEST_F(LightAnimation, StepMovesThenReversesOnlyBeyondStrictBounds) {
     }
 }
 
-TEST_F(LightAnimation, AllEightMoveWhateverTheActiveCountAndOnlyPositionsChange) {
+TEST_F(LightAnimation, EveryLightMovesWhateverTheActiveCountAndOnlyPositionsChange) {
     const int savedCount = g_numLights;
     g_numLights = 2;
     for (int i = 0; i < MAX_LIGHTS; ++i) {

@@ -31,9 +31,10 @@ TEST(SceneState, RecordsHaveTheEffectLayout) {
 }
 
 TEST(SceneState, ConstantsHaveTheirValues) {
-    EXPECT_EQ(MAX_LIGHTS, 8);
-    EXPECT_EQ(SM30_NUM_LIGHTS, 8);
+    // MAX_LIGHTS and SM30_NUM_LIGHTS are the program's to choose (CONTRACTS.md has the recipe);
+    // the test below holds them to each other and to a colour for every light.
     EXPECT_EQ(SM20_NUM_LIGHTS, 2);
+    EXPECT_LE(SM20_NUM_LIGHTS, MAX_LIGHTS);
     EXPECT_EQ(ROOM_HALF_WIDTH, 128.0f);
     EXPECT_EQ(ROOM_HALF_HEIGHT, 64.0f);
     EXPECT_EQ(ROOM_HALF_DEPTH, 128.0f);
@@ -59,16 +60,18 @@ TEST(SceneState, EveryLightHasAColourOfItsOwnAndIsLitByTheShaderModel30Effect) {
     EXPECT_EQ(SM30_NUM_LIGHTS, MAX_LIGHTS) << "the Shader Model 3.0 effect must light every one of the MAX_LIGHTS";
 }
 
-// The start values as the program is meant to have them: the one record the tests hold.
+// The start values as the program is meant to have them: the one record the tests hold. The
+// first eight lights have their built-in colours; the colour of any light added beyond them is
+// the program's own (the test above holds it to be one of its own).
 SceneValues Specified() {
     SceneValues v{};
-    const float colours[MAX_LIGHTS][3] = {
+    constexpr float colours[][3] = {
         {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1},
         // Cornflower blue: exactly the byte triple over 255, rounded once to float.
         {static_cast<float>(100.0 / 255.0), static_cast<float>(149.0 / 255.0), static_cast<float>(237.0 / 255.0)},
     };
     for (int i = 0; i < MAX_LIGHTS; ++i) {
-        const float* c = colours[i];
+        const float* c = i < int(std::size(colours)) ? colours[i] : SceneStartValues().lights[i].diffuse;
         v.lights[i] = {{0, 0, 0}, {c[0], c[1], c[2], 1}, {c[0], c[1], c[2], 1}, {c[0], c[1], c[2], 1}, 100.0f, {0, 0, 0}};
     }
     v.numLights = 0;

@@ -76,9 +76,8 @@ protected:
             {"SetValue", "globalAmbient", true, "", 16, {0, 0, 0, 1}},
         };
         if (sm30) {
-            int eight = 8;
             float asFloat;
-            std::memcpy(&asFloat, &eight, 4);
+            std::memcpy(&asFloat, &lights, 4);
             calls.push_back({"SetValue", "numLights", true, "", 4, {asFloat}});
         }
         const char* members[] = {"pos", "ambient", "diffuse", "specular", "radius"};
@@ -113,29 +112,33 @@ protected:
         }
     }
 
-    RecordingEffect sm30_{BlinnPhongParameters(8, true)};
-    RecordingEffect sm20_{BlinnPhongParameters(2, false)};
+    RecordingEffect sm30_{BlinnPhongParameters(MAX_LIGHTS, true)};
+    RecordingEffect sm20_{BlinnPhongParameters(SM20_NUM_LIGHTS, false)};
 
 private:
     PointLight savedLights_[MAX_LIGHTS];
     int savedCount_ = 0;
 };
 
-TEST_F(ShadingParameters, ShaderModel30FrameMakesTheNinetyFourCallsInOrder) {
+// Five values, the light count with the 3.0 effect, and eleven calls per light: 94 with eight.
+constexpr std::size_t CallsOfAFrame(bool sm30, int lights) { return 5 + (sm30 ? 1 : 0) + 11 * std::size_t(lights); }
+static_assert(CallsOfAFrame(true, 8) == 94 && CallsOfAFrame(false, 2) == 27);
+
+TEST_F(ShadingParameters, ShaderModel30FrameMakesItsCallsInOrder) {
     g_pBlinnPhongEffect = &sm30_;
-    g_numLights = 8;
+    g_numLights = SM30_NUM_LIGHTS;
     UpdateShadingParameters();
-    ASSERT_EQ(sm30_.Calls().size(), 94u);
-    ExpectCalls(sm30_, ExpectedFrame(true, 8));
+    ASSERT_EQ(sm30_.Calls().size(), CallsOfAFrame(true, SM30_NUM_LIGHTS));
+    ExpectCalls(sm30_, ExpectedFrame(true, SM30_NUM_LIGHTS));
     EXPECT_TRUE(sm20_.Calls().empty());
 }
 
 TEST_F(ShadingParameters, ShaderModel20FrameMakesTwentySevenCallsWithoutALightCount) {
     g_pBlinnPhongEffect = &sm20_;
-    g_numLights = 2;
+    g_numLights = SM20_NUM_LIGHTS;
     UpdateShadingParameters();
-    ASSERT_EQ(sm20_.Calls().size(), 27u);
-    ExpectCalls(sm20_, ExpectedFrame(false, 2));
+    ASSERT_EQ(sm20_.Calls().size(), CallsOfAFrame(false, SM20_NUM_LIGHTS));
+    ExpectCalls(sm20_, ExpectedFrame(false, SM20_NUM_LIGHTS));
     EXPECT_TRUE(sm30_.Calls().empty());
 }
 
@@ -159,14 +162,14 @@ TEST_F(ShadingParameters, HandlesAreLookedUpAgainEveryFrameWithCurrentValues) {
 
 TEST_F(ShadingParameters, FailuresAreIgnoredAndTheFrameGoesOn) {
     // An effect without "numLights" and whose light lookups fail: every call is still made.
-    RecordingEffect broken{BlinnPhongParameters(8, false)};
+    RecordingEffect broken{BlinnPhongParameters(MAX_LIGHTS, false)};
     broken.Fail("GetParameterElement");
     broken.Fail("SetMatrix", "worldMatrix");
     g_pBlinnPhongEffectSM30 = &broken;
     g_pBlinnPhongEffect = &broken;
-    g_numLights = 8;
+    g_numLights = SM30_NUM_LIGHTS;
     UpdateShadingParameters();
-    ASSERT_EQ(broken.Calls().size(), 94u);
+    ASSERT_EQ(broken.Calls().size(), CallsOfAFrame(true, SM30_NUM_LIGHTS));
     EXPECT_TRUE(FAILED(broken.Calls()[5].result));  // numLights is missing
     for (const EffectCall& call : broken.CallsOf("SetValue")) {
         if (call.target.empty()) {
