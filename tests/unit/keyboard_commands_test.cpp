@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "app/keyboard_commands.h"
+#include "camera/orbit_camera.h"
 #include "fake_win32.h"
 #include "recording_effect.h"
 #include "render/content_objects.h"
+#include "program_values.h"
 #include "scene/scene_state.h"
+#include "scene_values.h"
 
 namespace {
 
@@ -16,35 +18,19 @@ using vellmora::fakes::RecordingEffect;
 
 const HWND WINDOW = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x77));
 
-// Everything a command may change, to show that a command changed exactly its own part.
-struct Snapshot {
-    bool animate, render, help, multiPass, noTextures;
-    float radii[MAX_LIGHTS];
-    ID3DXEffect* effect;
-    int numLights;
-
-    static Snapshot Take() {
-        Snapshot s{g_animateLights, g_renderLights, g_displayHelp, g_enableMultiPassLighting,
-                   g_disableColorMapTextures, {}, g_pBlinnPhongEffect, g_numLights};
-        for (int i = 0; i < MAX_LIGHTS; ++i) {
-            s.radii[i] = g_lights[i].radius;
-        }
-        return s;
-    }
-    bool operator==(const Snapshot& o) const {
-        return animate == o.animate && render == o.render && help == o.help && multiPass == o.multiPass &&
-               noTextures == o.noTextures && std::memcmp(radii, o.radii, sizeof(radii)) == 0 && effect == o.effect &&
-               numLights == o.numLights;
-    }
-};
+using Snapshot = vellmora::test::ProgramValues;
 
 class KeyboardCommands : public testing::Test {
 protected:
     void SetUp() override {
         vellmora::fakes::ResetFakeWin32();
-        std::memcpy(savedLights_, g_lights, sizeof(savedLights_));
-        saved_ = Snapshot::Take();
-        savedSupports_ = g_supportsShaderModel30;
+        saved_ = vellmora::test::SceneValues::Current();
+        savedCamera_ = {g_cameraTarget, g_cameraDistance, g_cameraOrientation, g_cameraPitch};
+        // A camera away from where it starts, so that a key that moved it back would show.
+        g_cameraTarget = D3DXVECTOR3(10.0f, -20.0f, 30.0f);
+        g_cameraDistance = 99.0f;
+        g_cameraOrientation = D3DXQUATERNION(0.5f, 0.5f, 0.5f, 0.5f);
+        g_cameraPitch = 12.0f;
         g_pBlinnPhongEffectSM30 = &sm30_;
         g_pBlinnPhongEffectSM20 = &sm20_;
         g_pBlinnPhongEffect = &sm30_;
@@ -52,14 +38,11 @@ protected:
         g_supportsShaderModel30 = true;
     }
     void TearDown() override {
-        std::memcpy(g_lights, savedLights_, sizeof(savedLights_));
-        g_animateLights = saved_.animate;
-        g_renderLights = saved_.render;
-        g_displayHelp = saved_.help;
-        g_enableMultiPassLighting = saved_.multiPass;
-        g_disableColorMapTextures = saved_.noTextures;
-        g_numLights = saved_.numLights;
-        g_supportsShaderModel30 = savedSupports_;
+        saved_.Restore();
+        g_cameraTarget = savedCamera_.target;
+        g_cameraDistance = savedCamera_.distance;
+        g_cameraOrientation = savedCamera_.orientation;
+        g_cameraPitch = savedCamera_.pitch;
         g_pBlinnPhongEffect = g_pBlinnPhongEffectSM20 = g_pBlinnPhongEffectSM30 = nullptr;
     }
 
@@ -73,14 +56,23 @@ protected:
             EXPECT_EQ(light.radius, radius);
         }
     }
+    // Nothing of the program's state differs from before.
+    static void ExpectUnchanged(const Snapshot& before) {
+        const Snapshot now = Snapshot::Current();
+        EXPECT_TRUE(now == before) << "changed:\n" << now.Differences(before);
+    }
 
     RecordingEffect sm30_;
     RecordingEffect sm20_;
 
 private:
-    PointLight savedLights_[MAX_LIGHTS];
-    Snapshot saved_{};
-    bool savedSupports_ = false;
+    vellmora::test::SceneValues saved_{};
+    struct {
+        D3DXVECTOR3 target;
+        float distance;
+        D3DXQUATERNION orientation;
+        float pitch;
+    } savedCamera_{};
 };
 
 struct ToggleCase {
@@ -97,13 +89,13 @@ TEST_F(KeyboardCommands, SwitchKeysFlipTheirOwnSwitchOnly) {
     for (const ToggleCase& c : cases) {
         SCOPED_TRACE(static_cast<char>(c.key));
         const bool before = *c.value;
-        Snapshot expected = Snapshot::Take();
+        Snapshot expected = Snapshot::Current();
         Press(c.key);
         EXPECT_EQ(*c.value, !before);
         // Nothing else changed.
         const bool flipped = *c.value;
         *c.value = before;
-        EXPECT_TRUE(Snapshot::Take() == expected);
+        ExpectUnchanged(expected);
         *c.value = flipped;
         Press(c.key);
         EXPECT_EQ(*c.value, before);
@@ -112,15 +104,15 @@ TEST_F(KeyboardCommands, SwitchKeysFlipTheirOwnSwitchOnly) {
 }
 
 TEST_F(KeyboardCommands, EscapePostsCloseToTheWindow) {
-    const Snapshot before = Snapshot::Take();
+    const Snapshot before = Snapshot::Current();
     Press(27);
     const auto posts = FakeWin32().CallsOf("PostMessageA");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].args, (std::vector<std::intptr_t>{reinterpret_cast<std::intptr_t>(WINDOW), WM_CLOSE, 0, 0}));
-    EXPECT_TRUE(Snapshot::Take() == before);
+    ExpectUnchanged(before);
 }
 
-TEST_F(KeyboardCommands, RadiusStepsOnAllEightLightsWithinZeroTo320) {
+TEST_F(KeyboardCommands, RadiusStepsOnEveryLightWithinZeroTo320) {
     ExpectAllRadii(100);
     Press('+', 219);
     ExpectAllRadii(319);
@@ -151,16 +143,16 @@ TEST_F(KeyboardCommands, RadiusChangesLightsBeyondTheActiveCountToo) {
     g_numLights = SM20_NUM_LIGHTS;
     Press('+', 5);
     Press('S');
-    EXPECT_EQ(g_numLights, 8);
+    EXPECT_EQ(g_numLights, SM30_NUM_LIGHTS);
     ExpectAllRadii(105);
 }
 
 TEST_F(KeyboardCommands, MultiPassKeyActsOnlyWithTheShaderModel20Effect) {
     for (WPARAM key : {WPARAM{'M'}, WPARAM{'m'}}) {
         g_pBlinnPhongEffect = &sm30_;
-        const Snapshot before = Snapshot::Take();
+        const Snapshot before = Snapshot::Current();
         Press(key);
-        EXPECT_TRUE(Snapshot::Take() == before);
+        ExpectUnchanged(before);
 
         g_pBlinnPhongEffect = &sm20_;
         const bool multiPass = g_enableMultiPassLighting;
@@ -177,11 +169,11 @@ TEST_F(KeyboardCommands, ShaderModelKeySwapsEffectAndLightCountTogether) {
         g_enableMultiPassLighting = true;
         Press(key);
         EXPECT_EQ(g_pBlinnPhongEffect, &sm20_);
-        EXPECT_EQ(g_numLights, 2);
+        EXPECT_EQ(g_numLights, SM20_NUM_LIGHTS);
         EXPECT_TRUE(g_enableMultiPassLighting);
         Press(key);
         EXPECT_EQ(g_pBlinnPhongEffect, &sm30_);
-        EXPECT_EQ(g_numLights, 8);
+        EXPECT_EQ(g_numLights, SM30_NUM_LIGHTS);
         EXPECT_TRUE(g_enableMultiPassLighting);
     }
     // Starting from the 2.0 effect, twice also restores it.
@@ -196,10 +188,10 @@ TEST_F(KeyboardCommands, ShaderModelKeyDoesNothingWithoutShaderModel30) {
     g_supportsShaderModel30 = false;
     g_pBlinnPhongEffect = &sm20_;
     g_numLights = 2;
-    const Snapshot before = Snapshot::Take();
+    const Snapshot before = Snapshot::Current();
     Press('S');
     Press('s');
-    EXPECT_TRUE(Snapshot::Take() == before);
+    ExpectUnchanged(before);
 }
 
 TEST_F(KeyboardCommands, CharactersOutsideTheTableChangeNothing) {
@@ -211,7 +203,7 @@ TEST_F(KeyboardCommands, CharactersOutsideTheTableChangeNothing) {
         }
     }
     g_pBlinnPhongEffect = &sm20_;  // so that M would act if it were matched
-    const Snapshot before = Snapshot::Take();
+    const Snapshot before = Snapshot::Current();
     for (char c : others) {
         Press(static_cast<unsigned char>(c));
     }
@@ -220,7 +212,7 @@ TEST_F(KeyboardCommands, CharactersOutsideTheTableChangeNothing) {
     Press(0x100 + 27);
     Press(0);
     Press(127);
-    EXPECT_TRUE(Snapshot::Take() == before);
+    ExpectUnchanged(before);
     EXPECT_TRUE(FakeWin32().calls.empty());
 }
 
