@@ -38,7 +38,7 @@ protected:
     }
     void Select(const FrameCase& c) {
         g_pBlinnPhongEffect = c.shaderModel30 ? g_pBlinnPhongEffectSM30 : g_pBlinnPhongEffectSM20;
-        g_numLights = c.shaderModel30 ? 8 : 2;
+        g_numLights = c.shaderModel30 ? SM30_NUM_LIGHTS : SM20_NUM_LIGHTS;
         g_enableMultiPassLighting = c.multiPass;
         g_disableColorMapTextures = !c.colorMaps;
         g_renderLights = c.spheres;
@@ -91,7 +91,7 @@ std::vector<std::string> ExpectedFrame(const FrameCase& c) {
     Append(frame, colorMap("stone_color_map.jpg"));
     Append(frame, Passes(room, passes, "device.DrawPrimitive 30 2"));
     if (c.spheres) {
-        for (int i = 0; i < (c.shaderModel30 ? 8 : 2); ++i) {
+        for (int i = 0; i < (c.shaderModel30 ? SM30_NUM_LIGHTS : SM20_NUM_LIGHTS); ++i) {
             Append(frame, {"ambient.GetTechniqueByName AmbientLighting", "ambient.SetTechnique AmbientLighting",
                            "ambient.SetMatrix worldViewProjectionMatrix", "ambient.SetFloat ambientIntensity",
                            "ambient.SetValue ambientColor"});
@@ -158,7 +158,7 @@ TEST_F(FrameRenderingTest, ClearsPresentsAndHandsOverMaterialsAndSphereValues) {
     const auto matrices = ambient_->CallsOf("SetMatrix");
     const auto colors = ambient_->CallsOf("SetValue");
     const auto intensities = ambient_->CallsOf("SetFloat");
-    ASSERT_EQ(matrices.size(), 8u);
+    ASSERT_EQ(matrices.size(), std::size_t(SM30_NUM_LIGHTS));
     D3DXMATRIX translation, expected;
     D3DXMatrixTranslation(&translation, 10.0f, -20.0f, 30.0f);
     D3DXMatrixMultiply(&expected, &translation, &g_viewProjMatrix);
@@ -168,7 +168,7 @@ TEST_F(FrameRenderingTest, ClearsPresentsAndHandsOverMaterialsAndSphereValues) {
             EXPECT_FLOAT_EQ(actual.m[r][col], expected.m[r][col]);
         }
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < SM30_NUM_LIGHTS; ++i) {
         EXPECT_EQ(colors[i].Floats(), std::vector<float>(std::begin(g_lights[i].ambient), std::end(g_lights[i].ambient)));
         EXPECT_EQ(colors[i].index, 16u);
         EXPECT_EQ(intensities[i].Float(), 1.0f);
@@ -253,7 +253,7 @@ TEST_F(FrameRenderingTest, FailedSphereTechniqueOrBeginDropsThatSphereOnly) {
         counting.FailOccurrence(method, 3);
         const auto before = FakeD3D().CallsOf("DrawSubset").size();
         RenderFrame();
-        EXPECT_EQ(FakeD3D().CallsOf("DrawSubset").size() - before, 7u);
+        EXPECT_EQ(FakeD3D().CallsOf("DrawSubset").size() - before, std::size_t(SM30_NUM_LIGHTS - 1));
         EXPECT_EQ(FakeD3D().CallsOf("Present").size(), FakeD3D().CallsOf("BeginScene").size());
         g_pAmbientEffect = ambient_.get();
     }

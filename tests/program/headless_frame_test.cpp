@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,14 @@ struct Region {
 };
 
 // The lights at fixed places, each near one surface, so every surface is lit and every sphere
-// lies inside the view.
-const D3DVECTOR LIGHT_POSITIONS[MAX_LIGHTS] = {{0, 0, 110},   {-90, 0, 60},  {90, 0, 60},  {0, 50, 60},
-                                                {0, -50, 60}, {-60, 30, 100}, {60, -30, 100}, {40, 40, 20}};
+// lies inside the view; lights beyond eight go in a row of their own across the lower middle.
+const D3DVECTOR LIGHT_POSITIONS[] = {{0, 0, 110},   {-90, 0, 60},  {90, 0, 60},  {0, 50, 60},
+                                     {0, -50, 60}, {-60, 30, 100}, {60, -30, 100}, {40, 40, 20}};
+
+D3DVECTOR LightPosition(int i) {
+    constexpr int placed = static_cast<int>(std::size(LIGHT_POSITIONS));
+    return i < placed ? LIGHT_POSITIONS[i] : D3DVECTOR{-40.0f + 12.0f * static_cast<float>(i - placed), -25.0f, 30.0f};
+}
 
 class HeadlessFrameTest : public ::testing::Test {
 protected:
@@ -63,7 +69,7 @@ protected:
         ASSERT_EQ(StartHeadlessProgram(std::getenv("VELLMORA_SOURCE_DIR"), WIDTH, HEIGHT), "");
         FailOnGlErrors(g_pDevice);
         for (int i = 0; i < MAX_LIGHTS; ++i) {
-            g_lights[i].pos = LIGHT_POSITIONS[i];
+            g_lights[i].pos = LightPosition(i);
         }
     }
 
