@@ -1,5 +1,7 @@
 #include "compile_messages.h"
 
+#include "block_layout.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,16 +107,21 @@ bool DecodeOutcome(std::string_view payload, JobOutcome& outcome) {
     outcome.ok = r.U32() != 0;
     outcome.result.preprocessed = r.Text();
     const std::uint32_t stages = r.U32();
-    for (std::uint32_t i = 0; r.Ok() && i < stages; ++i) {
+    bool sound = true;
+    for (std::uint32_t i = 0; r.Ok() && sound && i < stages; ++i) {
         CompiledStage stage;
-        stage.stage = r.U32() == 0 ? ShaderStage::Vertex : ShaderStage::Pixel;
+        const std::uint32_t kind = r.U32();
+        stage.stage = kind == 0 ? ShaderStage::Vertex : ShaderStage::Pixel;
         stage.entryPoint = r.Text();
         stage.glsl = r.Stage();
+        // The parent uses the block's offsets to write into its copy: none may point outside it.
+        const ReflectedBlock& block = stage.glsl.block;
+        sound = kind <= 1 && (stage.glsl.hasBlock ? SoundBlockLayout(block) : block.size == 0 && block.members.empty());
         outcome.result.stages.push_back(std::move(stage));
     }
     const std::uint32_t errors = r.U32();
     for (std::uint32_t i = 0; r.Ok() && i < errors; ++i) outcome.errors.push_back(r.Location());
-    return r.AtEnd();
+    return sound && r.AtEnd();
 }
 
 bool SendFrame(int fd, const std::string& frame) {

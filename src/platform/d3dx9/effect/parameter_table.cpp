@@ -102,6 +102,7 @@ BlockType PackedLayout(const TypeRef& type, UINT elements, const std::vector<Str
 ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock& block) {
     blockSize_ = block.size;
     shadow_.resize(blockSize_);
+    std::vector<int> inBlock;
     for (const ParameterDecl& p : source.parameters) {
         int node = -1;
         const auto reflected = std::find_if(block.members.begin(), block.members.end(),
@@ -117,28 +118,36 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
             nodes_.push_back(std::move(n));
             node = static_cast<int>(nodes_.size() - 1);
             Index(node);
-        } else if (reflected != block.members.end()) {
+        } else if (reflected != block.members.end() && reflected->type.size() == 1) {
             node = Build(p.type, p.elements, reflected->type[0], reflected->offset, reflected->read, p.name, p.name,
                          source.structs);
+            inBlock.push_back(node);
         } else {
             const BlockType layout = PackedLayout(p.type, p.elements, source.structs);
             node = Build(p.type, p.elements, layout, Allocate(LayoutSize(layout)), false, p.name, p.name, source.structs);
         }
         nodes_[static_cast<std::size_t>(node)].semantic = p.semantic;
         topLevel_.push_back(node);
+        const std::vector<int> annotations = BuildAnnotations(p.annotations);
+        nodes_[static_cast<std::size_t>(node)].annotations = annotations;
+    }
+    // The block's layout came from outside this process: nothing is written until every
+    // component it places is known to lie inside the block apart from all others.
+    sound_ = PlacedApart(inBlock);
+    for (std::size_t i = 0; sound_ && i < source.parameters.size(); ++i) {
+        const ParameterDecl& p = source.parameters[i];
+        const int node = topLevel_[i];
         if (p.initialValue && !p.initialValue->numbers.empty()) {
             std::vector<float> packed(nodes_[static_cast<std::size_t>(node)].bytes / 4, 0.0f);
             const std::vector<double>& numbers = p.initialValue->numbers;
             std::transform(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(std::min(numbers.size(), packed.size())),
                            packed.begin(), ToFloat);
             // Initial values are numbers; ints and bools are stored converted.
-            std::size_t i = 0;
+            std::size_t at = 0;
             ForEachComponent(node, [&](int leaf, UINT r, UINT c) {
-                if (i < packed.size()) WriteComponent(leaf, r, c, packed[i++]);
+                if (at < packed.size()) WriteComponent(leaf, r, c, packed[at++]);
             });
         }
-        const std::vector<int> annotations = BuildAnnotations(p.annotations);
-        nodes_[static_cast<std::size_t>(node)].annotations = annotations;
     }
     int stage = 0;
     for (int node : topLevel_) {
@@ -153,6 +162,33 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
     }
     NumberNames();
     MarkBlockDirty();
+}
+
+bool ParameterTable::PlacedApart(const std::vector<int>& inBlock) const {
+    if (blockSize_ % 4 != 0) return false;
+    std::vector<bool> taken(blockSize_ / 4, false);
+    bool apart = true;
+    const auto place = [&](int leaf, UINT r, UINT c) {
+        const ParameterNode& n = nodes_[static_cast<std::size_t>(leaf)];
+        const std::size_t at = n.offset + r * n.rowStride + c * n.columnStride;
+        if (!apart || at % 4 != 0 || at >= blockSize_ || blockSize_ - at < 4 || taken[at / 4]) {
+            apart = false;
+            return;
+        }
+        taken[at / 4] = true;
+    };
+    for (int node : inBlock) {
+        if (!ReflectedShapeMatches(node)) return false;
+        ForEachComponent(node, place);
+    }
+    return apart;
+}
+
+// The declaration's structure members each found a place in the reflected layout.
+bool ParameterTable::ReflectedShapeMatches(int node) const {
+    const ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
+    if (n.base == BaseType::Struct && n.elements == 0 && n.children.size() != n.declaredMembers) return false;
+    return std::all_of(n.children.begin(), n.children.end(), [&](int child) { return ReflectedShapeMatches(child); });
 }
 
 void ParameterTable::NumberNames() {
@@ -228,6 +264,7 @@ int ParameterTable::Build(const TypeRef& type, UINT elements, const BlockType& l
         }
     } else if (type.base == BaseType::Struct) {
         const StructDecl& decl = structs[static_cast<std::size_t>(type.structIndex)];
+        nodes_[static_cast<std::size_t>(index)].declaredMembers = decl.members.size();
         for (std::size_t i = 0; i < decl.members.size() && i < layout.members.size(); ++i) {
             const StructMember& m = decl.members[i];
             const BlockMember& lm = layout.members[i];

@@ -48,6 +48,7 @@ struct ParameterNode {
     int sampler = -1;  // stage of a sampler parameter
     int texture = -1;  // for a sampler: the node of its texture parameter
     std::vector<SamplerState> samplerStates;
+    std::size_t declaredMembers = 0;  // of a structure, as declared (its children: as laid out)
 };
 
 class ParameterTable {
@@ -55,6 +56,10 @@ public:
     ParameterTable() = default;
     ParameterTable(const EffectSource& source, const ReflectedBlock& block);
 
+    // False when the block's layout places a component outside the block, two components on
+    // the same bytes, or a structure without all its members: such a table holds no values and
+    // must not be used.
+    bool Sound() const { return sound_; }
     const std::vector<ParameterNode>& Nodes() const { return nodes_; }
     const std::vector<int>& TopLevel() const { return topLevel_; }
     // Lookups by name allocate nothing: the name's hash leads to the node, whose full name is
@@ -209,6 +214,8 @@ private:
     void WritePart(int node, const void* data, std::size_t bytes);
     void Index(int node);
     void GrowIndex();
+    bool PlacedApart(const std::vector<int>& inBlock) const;
+    bool ReflectedShapeMatches(int node) const;
     template <typename Component>
     void StoreDense(const ParameterNode& n, Component component);
     template <typename F>
@@ -262,6 +269,7 @@ private:
     std::vector<std::byte> shadow_;
     std::size_t blockSize_ = 0;
     bool blockDirty_ = false;
+    bool sound_ = true;
 };
 
 // A float as a 32-bit integer, saturated (NaN gives 0): out-of-range conversions are undefined.

@@ -4,68 +4,22 @@
 #include "texture_levels.h"
 
 #include <api_guard.h>
+#include <bounded_file.h>
 #include <com_ptr.h>
 #include <d3dx9.h>
 #include <d3dx9_deferred.h>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <span>
-#include <system_error>
+#include <string>
 
 namespace vellmora::d3dx {
 namespace {
 
 // No JPEG of a size any device accepts comes near this; larger files are refused unread.
-constexpr std::uintmax_t kMaxFileBytes = 256ull * 1024 * 1024;
-
-// The file's bytes mapped read-only: the decoder touches only the pages it reads, so a large
-// file that is garbage from the start costs next to nothing.
-class MappedFile {
-public:
-    MappedFile() = default;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile() {
-        if (data_ != nullptr) munmap(data_, size_);
-    }
-
-    HRESULT Open(const char* path) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) return D3DERR_NOTFOUND;
-        const int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return D3DERR_NOTFOUND;
-        struct stat info {};
-        HRESULT hr = fstat(fd, &info) == 0 ? D3D_OK : D3DERR_NOTFOUND;
-        if (SUCCEEDED(hr) && (info.st_size <= 0 || std::uintmax_t(info.st_size) > kMaxFileBytes)) {
-            hr = D3DXERR_INVALIDDATA;
-        }
-        if (SUCCEEDED(hr)) {
-            void* data = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (data == MAP_FAILED) {
-                hr = D3DERR_NOTFOUND;
-            } else {
-                data_ = data;
-                size_ = static_cast<size_t>(info.st_size);
-            }
-        }
-        close(fd);
-        return hr;
-    }
-
-    std::span<const unsigned char> Bytes() const { return {static_cast<const unsigned char*>(data_), size_}; }
-
-private:
-    void* data_ = nullptr;
-    size_t size_ = 0;
-};
+constexpr std::size_t kMaxFileBytes = 256u << 20;
 
 // One level of a mip chain, pointing into an Image or into a decoded buffer.
 struct Level {
@@ -114,11 +68,18 @@ HRESULT CreateFromLevels(IDirect3DDevice9* device, D3DFORMAT format, const std::
 }
 
 // All the CPU work of a load: the file read, decoded within the device's limits, and its mip chain.
+// The file is read into memory, not mapped: an editor saving in place may shrink it meanwhile,
+// and reading a mapping past the file's new end raises SIGBUS.
 HRESULT BuildFromFile(const char* path, const D3DCAPS9& caps, TextureLevels& levels) {
-    MappedFile file;
-    const HRESULT hr = file.Open(path);
-    if (FAILED(hr)) return hr;
-    return BuildTextureLevels(file.Bytes(), caps.MaxTextureWidth, caps.MaxTextureHeight, levels);
+    std::string bytes;
+    switch (ReadBoundedFile(path, kMaxFileBytes, bytes)) {
+        case FileRead::Ok: break;
+        case FileRead::Missing: return D3DERR_NOTFOUND;
+        case FileRead::TooLarge: return D3DXERR_INVALIDDATA;
+    }
+    if (bytes.empty()) return D3DXERR_INVALIDDATA;
+    const std::span<const unsigned char> file(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return BuildTextureLevels(file, caps.MaxTextureWidth, caps.MaxTextureHeight, levels);
 }
 
 std::vector<Level> LevelsOf(const TextureLevels& built) {

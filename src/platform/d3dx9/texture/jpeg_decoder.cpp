@@ -16,6 +16,8 @@ constexpr long kMaxDecoderMemory = 768l << 20;
 // The fewest compressed bits an 8 x 8 block costs in a Huffman scan, and the most pixels one
 // block of the least sampled component can stand for (4 x 4 sampling factors).
 constexpr unsigned long long kPixelsPerBlock = 64ull * 16;
+// Below this many pixels any file size is accepted: decoding them costs little whatever the file.
+constexpr unsigned long long kPixelsFreeOfProportion = 1024ull * 1024;
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -95,13 +97,14 @@ private:
         return true;
     }
 
-    // Arithmetic coding can legitimately spend less than a bit per block; its size is bounded
-    // by the decoder's memory limit and the caller's scaling instead.
+    // The same proportion for every coding: arithmetic coding can spend less than a Huffman
+    // scan's bit per block, but an image above a megapixel that does so is a flat one, which
+    // no colour map needs at that size, or a file that lies about its size.
     bool Plausible() const {
-        if (cinfo_.arith_code) return true;
         const unsigned long long pixels =
             static_cast<unsigned long long>(cinfo_.image_width) * cinfo_.image_height;
-        return pixels <= static_cast<unsigned long long>(data_.size()) * 8 * kPixelsPerBlock;
+        return pixels <= kPixelsFreeOfProportion ||
+               pixels <= static_cast<unsigned long long>(data_.size()) * 8 * kPixelsPerBlock;
     }
 
     void ChooseScale(UINT minWidth, UINT minHeight) {

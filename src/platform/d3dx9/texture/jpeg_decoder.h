@@ -15,7 +15,8 @@ struct JpegInfo {
 };
 
 // Reads the frame header. D3DXERR_INVALIDDATA for anything that is not a JPEG, or whose claimed
-// size its data cannot hold (a Huffman-coded scan spends at least one bit per 8 x 8 block).
+// size above a megapixel its data cannot hold at one bit per 8 x 8 block (the least a Huffman
+// scan spends), whatever the coding.
 HRESULT ReadJpegInfo(std::span<const unsigned char> data, JpegInfo& info);
 
 // Decodes at the smallest of libjpeg's scales (n/8) that still gives at least

@@ -17,7 +17,8 @@ struct TextureLevels {
     std::vector<Image> levels;
 };
 
-// maxWidth and maxHeight are the device's texture limits.
+// maxWidth and maxHeight are the device's texture limits (used up to 8192). An image claiming
+// more than 16 times the pixels of that largest texture is D3DXERR_INVALIDDATA, read no further.
 HRESULT BuildTextureLevels(std::span<const unsigned char> file, UINT maxWidth, UINT maxHeight, TextureLevels& out);
 
 }  // namespace vellmora::d3dx
