@@ -3,6 +3,7 @@
 // The same two steps also as the public halves of d3dx9_deferred.h.
 #include "effect.h"
 #include "effect_build.h"
+#include "effect_cache.h"
 
 #include <api_guard.h>
 #include <com_object.h>
@@ -143,7 +144,17 @@ private:
 HRESULT CreateEffectFromArtefact(IDirect3DDevice9* device, EffectArtefact artefact, ID3DXEffect** effect,
                                  std::vector<Diagnostic>& errors) {
     CompiledEffect compiled;
-    if (!Link(device, artefact, compiled, errors)) return D3DXERR_INVALIDDATA;
+    if (!Link(device, artefact, compiled, errors)) {
+        if (!artefact.cached) return D3DXERR_INVALIDDATA;
+        // A cached result is not trusted further than its link: removed, so that no later start
+        // uses it, and when it was read from the cache, compiled again once.
+        RemoveCachedJob(EffectCacheFolder(), artefact.cached->request);
+        if (!artefact.cached->readFromCache) return D3DXERR_INVALIDDATA;
+        errors.clear();
+        EffectArtefact fresh;
+        const HRESULT hr = CompileEffectFileAfresh(*artefact.cached, fresh, errors);
+        return FAILED(hr) ? hr : CreateEffectFromArtefact(device, std::move(fresh), effect, errors);
+    }
     compiled.source = std::move(artefact.source);
     compiled.block = std::move(artefact.block);
     *effect = new Effect(device, std::move(compiled));

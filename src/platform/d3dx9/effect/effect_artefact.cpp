@@ -3,31 +3,33 @@
 // parsed again here (our own parser: cheap, and it cannot be taken down by the HLSL front end).
 #include "effect_build.h"
 
+#include "block_layout.h"
 #include "effect_cache.h"
 #include "fx_parser.h"
 #include "include_scan.h"
+#include "parameter_table.h"
+
+#include <bounded_file.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace vellmora::d3dx::effect {
 namespace {
 
 // No effect or include file is anywhere near this; larger ones are refused before reading.
-constexpr std::uintmax_t kMaxSourceBytes = 16u << 20;
+constexpr std::size_t kMaxSourceBytes = 16u << 20;
 
 enum class ReadResult { Ok, Missing, TooLarge };
 
+// An editor may be saving the file while it is read: what is read is what was there.
 ReadResult ReadSource(const std::filesystem::path& path, std::string& out) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return ReadResult::Missing;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return ReadResult::Missing;
-    if (size > kMaxSourceBytes) return ReadResult::TooLarge;
-    std::ifstream file(path, std::ios::binary);
-    out.assign(static_cast<std::size_t>(size), '\0');
-    return file.read(out.data(), static_cast<std::streamsize>(size)) ? ReadResult::Ok : ReadResult::Missing;
+    switch (ReadBoundedFile(path.c_str(), kMaxSourceBytes, out)) {
+        case FileRead::Ok: return ReadResult::Ok;
+        case FileRead::Missing: return ReadResult::Missing;
+        case FileRead::TooLarge: return ReadResult::TooLarge;
+    }
+    return ReadResult::Missing;
 }
 
 class FileIncludes final : public IncludeSource {
@@ -59,8 +61,9 @@ private:
 };
 
 // Every stage sees the same globals at the same offsets; one that the optimiser dropped from
-// one stage may still be read by another.
-void MergeBlocks(const std::map<StageKey, GlslStage>& stages, ReflectedBlock& block) {
+// one stage may still be read by another. Stages that disagree about a member could not link
+// (GL requires one definition of the block), and would put values in the wrong places.
+bool MergeBlocks(const std::map<StageKey, GlslStage>& stages, ReflectedBlock& block) {
     for (const auto& [key, stage] : stages) {
         if (!stage.hasBlock) continue;
         block.size = std::max(block.size, stage.block.size);
@@ -69,18 +72,34 @@ void MergeBlocks(const std::map<StageKey, GlslStage>& stages, ReflectedBlock& bl
                                             [&](const BlockMember& b) { return b.name == m.name; });
             if (known == block.members.end()) {
                 block.members.push_back(m);
+            } else if (!SameMember(*known, m)) {
+                return false;
             } else {
                 known->read = known->read || m.read;
             }
         }
     }
+    return SoundBlockLayout(block);
 }
 
-}  // namespace
+// The artefact of a job's result: its effect syntax parsed again, and its parameter block
+// checked against the parameters it declares.
+bool Assemble(const std::string& path, EffectJobResult result, EffectArtefact& artefact,
+              std::vector<Diagnostic>& errors) {
+    if (!ParseEffect(result.preprocessed, path, artefact.source, errors)) return false;
+    for (CompiledStage& stage : result.stages) {
+        artefact.stages.emplace(StageKey{stage.stage, stage.entryPoint}, std::move(stage.glsl));
+    }
+    if (!MergeBlocks(artefact.stages, artefact.block) || !ParameterTable(artefact.source, artefact.block).Sound()) {
+        errors.push_back({path, 1, 1, "the compiled parameters do not fit their block"});
+        return false;
+    }
+    return true;
+}
 
-HRESULT CompileEffectFile(const std::string& path, const MacroList& macros, ID3DXInclude* include,
-                          const CompilerLimits& limits, EffectArtefact& artefact, std::vector<Diagnostic>& errors) {
-    EffectRequest request{path, {}, macros};
+HRESULT ReadRequest(const std::string& path, const MacroList& macros, EffectRequest& request,
+                    std::vector<Diagnostic>& errors) {
+    request = {path, {}, macros};
     switch (ReadSource(path, request.text)) {
         case ReadResult::Ok: break;
         case ReadResult::Missing: return D3DERR_NOTFOUND;
@@ -93,20 +112,61 @@ HRESULT CompileEffectFile(const std::string& path, const MacroList& macros, ID3D
         errors.push_back({path, 1, 1, "the effect file is empty"});
         return D3DXERR_INVALIDDATA;
     }
-    FileIncludes includes(include);
+    return D3D_OK;
+}
+
+// Through the cache: a cached result that fails to make an artefact is removed and the effect
+// compiled again, as if there had been none; a fresh result is stored.
+HRESULT CompileCached(const EffectRequest& request, const CompilerLimits& limits, bool readCache,
+                      EffectArtefact& artefact, std::vector<Diagnostic>& errors) {
+    const std::filesystem::path folder = EffectCacheFolder();
+    FileIncludes includes(nullptr);
+    if (readCache) {
+        EffectJobResult cached;
+        std::vector<Diagnostic> unused;
+        if (LoadCachedJob(folder, request, includes, cached)) {
+            if (Assemble(request.path, std::move(cached), artefact, unused)) {
+                artefact.cached = CacheOrigin{request, limits, true};
+                return D3D_OK;
+            }
+            RemoveCachedJob(folder, request);
+            artefact = EffectArtefact{};
+        }
+    }
     EffectJobResult result;
-    // The cache checks includes by opening them again, which a caller's ID3DXInclude must not see.
-    const bool compiled = include == nullptr ? RunEffectJobCached(request, includes, limits, result, errors)
-                                             : RunEffectJobInCompilerProcess(request, includes, limits, result, errors);
-    if (!compiled ||
-        !ParseEffect(result.preprocessed, path, artefact.source, errors)) {
+    std::vector<IncludeRecord> records;
+    if (!RunEffectJobRecorded(request, includes, limits, result, records, errors)) return D3DXERR_INVALIDDATA;
+    StoreCachedJob(folder, request, records, result);
+    if (!Assemble(request.path, std::move(result), artefact, errors)) {
+        RemoveCachedJob(folder, request);
         return D3DXERR_INVALIDDATA;
     }
-    for (CompiledStage& stage : result.stages) {
-        artefact.stages.emplace(StageKey{stage.stage, stage.entryPoint}, std::move(stage.glsl));
-    }
-    MergeBlocks(artefact.stages, artefact.block);
+    artefact.cached = CacheOrigin{request, limits, false};
     return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT CompileEffectFile(const std::string& path, const MacroList& macros, ID3DXInclude* include,
+                          const CompilerLimits& limits, EffectArtefact& artefact, std::vector<Diagnostic>& errors) {
+    EffectRequest request;
+    const HRESULT hr = ReadRequest(path, macros, request, errors);
+    if (FAILED(hr)) return hr;
+    // The cache checks includes by opening them again, which a caller's ID3DXInclude must not see.
+    if (include == nullptr) return CompileCached(request, limits, true, artefact, errors);
+    FileIncludes includes(include);
+    EffectJobResult result;
+    if (!RunEffectJobInCompilerProcess(request, includes, limits, result, errors) ||
+        !Assemble(path, std::move(result), artefact, errors)) {
+        return D3DXERR_INVALIDDATA;
+    }
+    return D3D_OK;
+}
+
+HRESULT CompileEffectFileAfresh(const CacheOrigin& origin, EffectArtefact& artefact, std::vector<Diagnostic>& errors) {
+    EffectRequest request;
+    const HRESULT hr = ReadRequest(origin.request.path, origin.request.macros, request, errors);
+    return FAILED(hr) ? hr : CompileCached(request, origin.limits, false, artefact, errors);
 }
 
 }  // namespace vellmora::d3dx::effect

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "compiler_process.h"
+#include "effect_job.h"
 #include "diagnostics.h"
 #include "fx_model.h"
 #include "hlsl_compiler.h"
@@ -13,6 +14,7 @@
 #include <d3dx9.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +23,18 @@ namespace vellmora::d3dx::effect {
 
 using StageKey = std::pair<ShaderStage, std::string>;  // stage and entry point
 
+// Where an artefact that the effect cache holds came from, to compile it afresh should it not link.
+struct CacheOrigin {
+    EffectRequest request;
+    CompilerLimits limits;
+    bool readFromCache = false;  // else compiled now and stored
+};
+
 struct EffectArtefact {
     EffectSource source;
     ReflectedBlock block;  // the union of every stage's parameter block
     std::map<StageKey, GlslStage> stages;
+    std::optional<CacheOrigin> cached;
 };
 
 // Reads and compiles an effect file; #include is served by include, or from files next to the
@@ -33,7 +43,13 @@ struct EffectArtefact {
 HRESULT CompileEffectFile(const std::string& path, const MacroList& macros, ID3DXInclude* include,
                           const CompilerLimits& limits, EffectArtefact& artefact, std::vector<Diagnostic>& errors);
 
+// The same for an artefact of the cache whose result failed: compiled by the compiler process,
+// without reading the cache.
+HRESULT CompileEffectFileAfresh(const CacheOrigin& origin, EffectArtefact& artefact, std::vector<Diagnostic>& errors);
+
 // Links every pass on the device; D3DXERR_INVALIDDATA with diagnostics when a pass does not link.
+// An artefact read from the cache that does not link is removed from it and compiled afresh,
+// once; only that second failure is reported.
 HRESULT CreateEffectFromArtefact(IDirect3DDevice9* device, EffectArtefact artefact, ID3DXEffect** effect,
                                  std::vector<Diagnostic>& errors);
 
