@@ -1,5 +1,7 @@
 #include "egl_context.h"
 
+#include "driver_shader_cache.h"
+
 #include <cstring>
 
 namespace vellmora::d3d9 {
@@ -37,6 +39,7 @@ EGLContext CreateCoreContext(EGLDisplay display, EGLint major, EGLint minor)
 
 EGLDisplay InitialiseSurfacelessDisplay()
 {
+    KeepDriverShaderCacheSafe();
     if (!HasClientExtension("EGL_EXT_platform_base") || !HasClientExtension("EGL_MESA_platform_surfaceless")) {
         return EGL_NO_DISPLAY;
     }

@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -95,10 +97,36 @@ std::vector<std::string> ChildEnvironment() {
     return variables;
 }
 
-bool IsExecutable(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+// Owned by root or by us, and writable by no one else (a sticky folder, such as /tmp, lets no
+// one else rename or remove what is ours in it).
+bool OnlyOursToChange(const struct stat& info) {
+    const bool owner = info.st_uid == 0 || info.st_uid == geteuid();
+    const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return owner && (!othersWrite || (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0));
 }
+
+bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end();
+}
+
+}  // namespace
+
+bool IsTrustedExecutable(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    struct stat info {};
+    if (error || stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(real.c_str(), X_OK) != 0 ||
+        !OnlyOursToChange(info)) {
+        return false;
+    }
+    for (std::filesystem::path folder = real.parent_path();; folder = folder.parent_path()) {
+        if (stat(folder.c_str(), &info) != 0 || !OnlyOursToChange(info)) return false;
+        if (folder == folder.root_path()) return true;
+    }
+}
+
+namespace {
 
 class Session {
 public:
@@ -109,7 +137,10 @@ public:
 
     bool Run(EffectJobResult& result) {
         const std::string executable = FindCompilerExecutable();
-        if (executable.empty()) return Fail(std::string("the effect compiler (") + kExecutableName + ") is missing");
+        if (executable.empty()) {
+            return Fail(std::string("the effect compiler (") + kExecutableName +
+                        ") is missing beside the program, or stands where others can change it");
+        }
         int sockets[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
             return Fail(std::string("the effect compiler cannot be started: ") + std::strerror(errno));
@@ -248,9 +279,15 @@ private:
 std::string FindCompilerExecutable() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
     const std::filesystem::path besideUs = self.parent_path() / kExecutableName;
-    if (!error && IsExecutable(besideUs)) return besideUs.string();
-    return IsExecutable(VELLMORA_EFFECT_COMPILER_BUILD_PATH) ? VELLMORA_EFFECT_COMPILER_BUILD_PATH : std::string();
+    if (IsTrustedExecutable(besideUs)) return besideUs.string();
+    // The build's compiler only for a program of that build tree: a copied or installed binary
+    // must not run whatever stands at the path where it was built.
+    const std::filesystem::path tree = std::filesystem::canonical(VELLMORA_BUILD_TREE, error);
+    if (error || !IsInside(self, tree)) return {};
+    return IsTrustedExecutable(VELLMORA_EFFECT_COMPILER_BUILD_PATH) ? VELLMORA_EFFECT_COMPILER_BUILD_PATH
+                                                                    : std::string();
 }
 
 bool RunEffectJobInCompilerProcess(const EffectRequest& request, IncludeSource& includes,

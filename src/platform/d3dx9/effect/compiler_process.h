@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,15 @@ struct CompilerLimits {
     std::uint32_t memoryMegabytes = 256;
 };
 
-// The compiler executable: next to the running program (where it is installed) or where the
-// build put it; empty when neither exists.
+// The compiler executable: next to the running program (where it is installed), or where the
+// build put it when the running program is in that build tree; empty when neither exists or
+// neither can be trusted (IsTrustedExecutable).
 std::string FindCompilerExecutable();
+
+// A regular executable file that no one but root and this user can change: owned by one of
+// them and not writable by others, in folders (up to the root) of which the same holds, or
+// that are sticky.
+bool IsTrustedExecutable(const std::filesystem::path& path);
 
 // includes serves the process's #include requests from this process. A failure of the process
 // itself (crash, time or memory limit, missing executable) is reported as a diagnostic naming
