@@ -5,7 +5,7 @@
 # crashes, time-outs and out-of-memory inputs beside it. Reproducers worth keeping belong in
 # fuzz/crashes/<target>/, which the replay tests run.
 # Usage: fuzz/run_fuzzers.sh <target|all> <seconds> [workers per target]
-# Targets: fx_front_end, effect_creation, image_decoding.
+# Targets: fx_front_end, effect_creation, image_decoding, effect_answer.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 target=${1:?"usage: $0 <target|all> <seconds> [workers]"}
@@ -34,7 +34,7 @@ run_one() {
 }
 
 if [ "${target}" = all ]; then
-  for name in fx_front_end effect_creation image_decoding; do run_one "${name}"; done
+  for name in fx_front_end effect_creation image_decoding effect_answer; do run_one "${name}"; done
 else
   run_one "${target}"
 fi

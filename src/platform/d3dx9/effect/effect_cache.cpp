@@ -195,7 +195,10 @@ bool DecodeCacheEntry(std::string_view bytes, CacheEntry& entry) {
     }
     const std::string_view body = bytes.substr(kHeaderBytes);
     const std::uint64_t checksum = GetU32(bytes, 8) | std::uint64_t{GetU32(bytes, 12)} << 32;
-    if (Fingerprint().Add(body).Value() != checksum) return false;
+    return Fingerprint().Add(body).Value() == checksum && DecodeCacheEntryBody(body, entry);
+}
+
+bool DecodeCacheEntryBody(std::string_view body, CacheEntry& entry) {
     WireReader r(body);
     entry.build = r.Text();
     entry.request.path = r.Text();

@@ -55,5 +55,7 @@ struct CacheEntry {
 };
 std::string EncodeCacheEntry(const CacheEntry& entry);
 bool DecodeCacheEntry(std::string_view bytes, CacheEntry& entry);
+// What follows the header and its checksum.
+bool DecodeCacheEntryBody(std::string_view body, CacheEntry& entry);
 
 }  // namespace vellmora::d3dx::effect
