@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -152,10 +153,12 @@ TEST(TextureLevels, LargerThanTheDeviceIsScaledToItsLimits) {
     ExpectQuadrants(levels.levels[0], false, "scaled");
 }
 
-// The frame header's height and width (big-endian) in the first SOF0 or SOF2 marker.
+// The frame header's height and width (big-endian) in the first start-of-frame marker: Huffman
+// baseline, extended or progressive, arithmetic sequential or progressive.
 std::vector<unsigned char> ClaimSize(std::vector<unsigned char> jpeg, unsigned width, unsigned height) {
     for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+        const unsigned char m = jpeg[i + 1];
+        if (jpeg[i] == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA)) {
             jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
             jpeg[i + 6] = static_cast<unsigned char>(height);
             jpeg[i + 7] = static_cast<unsigned char>(width >> 8);
@@ -189,6 +192,52 @@ TEST(TextureLevels, CorruptTruncatedAndOverclaimingFilesFail) {
     for (const auto& c : cases) {
         TextureLevels levels;
         EXPECT_EQ(BuildTextureLevels(c.bytes, 16384, 16384, levels), D3DXERR_INVALIDDATA) << c.name;
+    }
+}
+
+// Arithmetic coding may spend far less than a bit per block, so a tiny file can claim any size:
+// the claim is held against the file's size and against the device for every coding, before
+// the decoder allocates for the image.
+TEST(TextureLevels, TinyFilesClaimingHugeSizesAreRefusedWhateverTheCoding) {
+    const Encoding codings[] = {{"arithmetic", Input::Rgb, JCS_YCbCr, false, true},
+                                {"arithmetic progressive", Input::Rgb, JCS_YCbCr, true, true},
+                                {"Huffman progressive", Input::Rgb, JCS_YCbCr, true, false},
+                                {"arithmetic grey", Input::Grey, JCS_GRAYSCALE, false, true}};
+    const unsigned claims[][2] = {{16384, 4096}, {65289, 58107}, {4096, 4096}};
+    for (const Encoding& coding : codings) {
+        const std::vector<unsigned char> small = Encode(coding, 64, 64);
+        ASSERT_LT(small.size(), 2048u) << coding.name;
+        for (const auto& claim : claims) {
+            SCOPED_TRACE(std::string(coding.name) + " claiming " + std::to_string(claim[0]) + " x " +
+                         std::to_string(claim[1]));
+            TextureLevels levels;
+            EXPECT_EQ(BuildTextureLevels(ClaimSize(small, claim[0], claim[1]), 16384, 16384, levels),
+                      D3DXERR_INVALIDDATA);
+        }
+    }
+}
+
+TEST(TextureLevels, TheDeviceBoundsThePixelsDecodedAndSmallArithmeticImagesStillLoad) {
+    const struct {
+        const char* name;
+        Encoding coding;
+        int side;
+        UINT deviceSide;
+        HRESULT expected;
+    } cases[] = {
+        {"arithmetic, a megapixel", {"a", Input::Rgb, JCS_YCbCr, false, true}, 1024, 16384, D3D_OK},
+        {"4 x 4 times the device's largest texture", kYCbCr, 2048, 512, D3D_OK},
+        {"more than that", kYCbCr, 2048, 256, D3DXERR_INVALIDDATA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureLevels levels;
+        EXPECT_EQ(BuildTextureLevels(Encode(c.coding, c.side, c.side), c.deviceSide, c.deviceSide, levels), c.expected);
+        if (c.expected == D3D_OK) {
+            ASSERT_FALSE(levels.levels.empty());
+            EXPECT_LE(levels.levels[0].width, c.deviceSide);
+            ExpectQuadrants(levels.levels[0], false, c.name);
+        }
     }
 }
 

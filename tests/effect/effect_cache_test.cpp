@@ -1,17 +1,26 @@
 // The effect cache in a folder of the test's own: a compile stores an entry that the next
 // lookup uses; a changed effect text, include or macro, a corrupt entry or a rebuilt entry all
-// miss and compile afresh; without any cache folder effects still compile.
+// miss and compile afresh; without any cache folder effects still compile; writers and readers
+// of one entry at the same time see whole entries only. And the checks every block layout read
+// back passes: the decoder's, and the parameter table's against the declared parameters.
+#include "block_layout.h"
+#include "compile_messages.h"
 #include "effect_build.h"
 #include "effect_cache.h"
+#include "fx_parser.h"
+#include "parameter_table.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace vellmora::d3dx::effect {
@@ -189,6 +198,135 @@ TEST_F(EffectCache, WithoutAnyCacheFolderEffectsStillCompile) {
     EXPECT_TRUE(Compile(Macros()));
     if (home != nullptr) setenv("HOME", savedHome.c_str(), 1);
     EXPECT_TRUE(Entries().empty());
+}
+
+// Stores of two results of one request, of the same size, alternate from several threads while
+// others load: every load is one result or the other, never stages of both.
+TEST_F(EffectCache, ConcurrentWritersAndReadersOfOneEntrySeeWholeEntriesOnly) {
+    ASSERT_TRUE(Compile(Macros()));
+    EffectJobResult first;
+    ASSERT_TRUE(Cached(Macros(), first));
+    ASSERT_GE(first.stages.size(), 2u);
+    EffectJobResult second = first;
+    for (CompiledStage& stage : second.stages) stage.glsl.glsl.back() ^= 0x01;
+    const EffectRequest request{EffectPath().string(), ReadAll(EffectPath()), Macros()};
+    // The include as the cache noted it, from the entry the compile stored.
+    CacheEntry stored;
+    ASSERT_EQ(Entries().size(), 1u);
+    ASSERT_TRUE(DecodeCacheEntry(ReadAll(Entries()[0]), stored));
+    const std::vector<IncludeRecord> includes = stored.includes;
+
+    std::atomic<bool> writing{true};
+    std::atomic<int> loads{0}, mixed{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 4; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < 40; ++i) StoreCachedJob(Folder(), request, includes, (i + w) % 2 ? first : second);
+        });
+    }
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&] {
+            FolderIncludes files;
+            while (writing) {
+                EffectJobResult result;
+                if (!LoadCachedJob(Folder(), request, files, result)) continue;
+                ++loads;
+                int fromFirst = 0;
+                for (std::size_t s = 0; s < result.stages.size(); ++s) {
+                    fromFirst += result.stages[s].glsl.glsl == first.stages[s].glsl.glsl ? 1 : 0;
+                }
+                if (fromFirst != 0 && fromFirst != static_cast<int>(result.stages.size())) ++mixed;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    writing = false;
+    for (std::thread& t : readers) t.join();
+    EXPECT_GT(loads.load(), 0);
+    EXPECT_EQ(mixed.load(), 0);
+    for (const fs::path& e : Entries()) EXPECT_EQ(e.extension(), ".vfx") << "no writer's file is left behind";
+}
+
+// A block with a 4 x 4 matrix at 0 (column by column) and a float4 at 64, as the compiler lays
+// them out, and the parameters that declare them.
+constexpr const char* kParameters = "float4x4 m; float4 v; technique T { pass P { } }\n";
+
+BlockMember Member(const char* name, std::size_t offset, UINT rows, UINT columns, std::size_t rowStride,
+                   std::size_t columnStride) {
+    BlockType t;
+    t.rows = rows;
+    t.columns = columns;
+    t.rowStride = rowStride;
+    t.columnStride = columnStride;
+    return {name, offset, {t}};
+}
+
+ReflectedBlock GoodBlock() { return {{Member("m", 0, 4, 4, 4, 16), Member("v", 64, 1, 4, 0, 4)}, 80}; }
+
+TEST(BlockLayout, TheDecoderRefusesLayoutsThatLeaveTheBlockOrOverlap) {
+    const struct {
+        const char* name;
+        std::function<void(ReflectedBlock&)> damage;
+        bool sound;
+    } cases[] = {
+        {"as compiled", [](ReflectedBlock&) {}, true},
+        {"an offset past the block", [](ReflectedBlock& b) { b.members[1].offset = 4096; }, false},
+        {"a member running past the end", [](ReflectedBlock& b) { b.members[1].offset = 72; }, false},
+        {"a block of 4 GiB", [](ReflectedBlock& b) { b.size = 0xFFFFFFF0u; }, false},
+        {"overlapping members", [](ReflectedBlock& b) { b.members[1].offset = 48; }, false},
+        {"a zero stride", [](ReflectedBlock& b) { b.members[0].type[0].rowStride = 0; }, false},
+        {"an unaligned offset", [](ReflectedBlock& b) { b.members[1].offset = 66; }, false},
+        {"five rows", [](ReflectedBlock& b) { b.members[0].type[0].rows = 5; }, false},
+        {"an array of 2^31 elements",
+         [](ReflectedBlock& b) {
+             b.members[1].type[0].elements = 0x80000000u;
+             b.members[1].type[0].arrayStride = 16;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReflectedBlock block = GoodBlock();
+        c.damage(block);
+        EXPECT_EQ(SoundBlockLayout(block), c.sound);
+        JobOutcome outcome{true, {}, {}};
+        CompiledStage stage;
+        stage.glsl.glsl = "void main() {}";
+        stage.glsl.hasBlock = true;
+        stage.glsl.block = block;
+        outcome.result.stages = {stage};
+        const std::string frame = EncodeOutcome(outcome);
+        JobOutcome decoded;
+        EXPECT_EQ(DecodeOutcome(std::string_view(frame).substr(5), decoded), c.sound) << "the answer's decoder";
+    }
+}
+
+TEST(BlockLayout, TheTableWritesNothingWhenTheLayoutDoesNotFitTheDeclarations) {
+    EffectSource source;
+    std::vector<Diagnostic> errors;
+    ASSERT_TRUE(ParseEffect(kParameters, "t.fx", source, errors));
+    ParameterTable good(source, GoodBlock());
+    ASSERT_TRUE(good.Sound());
+    const int v = good.Find("v");
+    const float value[4] = {1, 2, 3, 4};
+    good.Write(v, value, sizeof value);
+    float back[4] = {};
+    good.Read(v, back, sizeof back);
+    EXPECT_EQ(std::memcmp(value, back, sizeof value), 0);
+
+    const struct {
+        const char* name;
+        ReflectedBlock block;
+    } cases[] = {
+        {"the vector laid out as a scalar at the block's end", {{Member("m", 0, 4, 4, 4, 16), Member("v", 76, 1, 1, 0, 4)}, 80}},
+        {"the matrix laid out as a vector", {{Member("m", 0, 1, 4, 0, 4), Member("v", 64, 1, 4, 0, 4)}, 80}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SoundBlockLayout(c.block)) << "each layout is sound in itself";
+        EXPECT_FALSE(ParameterTable(source, c.block).Sound());
+    }
 }
 
 }  // namespace

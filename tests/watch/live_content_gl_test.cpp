@@ -1,12 +1,14 @@
 // Live content on the real platform, headless, over a copy of Content/ in a folder of its own:
 // edited effects, included files and colour maps take the old objects' places between frames
 // with their parameters and the selection; broken versions keep the last good one and say why
-// in the file's own line numbers until a good one is saved.
+// in the file's own line numbers until a good one is saved; a file cut short while it is read
+// is one more broken version.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +17,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <d3dx9.h>
+#include <jpeglib.h>
 
 #include "app/command_line.h"
 #include "app/keyboard_commands.h"
@@ -259,6 +263,59 @@ TEST_F(LiveContentTest, ErrorsOfTwoFilesAreShownTogetherAndGoOneByOne) {
     SaveInPlace(AMBIENT, ambientSource_);
     ASSERT_TRUE(FramesUntil([] { return g_liveContentErrors.find("ambient.fx") == std::string::npos; }));
     EXPECT_NE(g_liveContentErrors.find("stone_color_map.jpg"), std::string::npos);
+}
+
+// Noise at full quality: megabytes that take the loader thread a while to decode.
+std::string NoiseJpeg(unsigned side) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = cinfo.image_height = side;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(std::size_t{side} * 3);
+    unsigned state = 12345;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (unsigned char& c : row) c = static_cast<unsigned char>((state = state * 1103515245u + 12345u) >> 24);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return bytes;
+}
+
+// An editor saving in place truncates the file, then writes it: the loader thread, decoding
+// the version before, finds it shrinking under its reads, again and again.
+TEST_F(LiveContentTest, AColourMapCutShortWhileItIsReadNeverCrashesAndTheNextGoodOneIsTaken) {
+    const std::string big = NoiseJpeg(2048);
+    std::atomic<bool> editing{true};
+    std::thread editor([&] {
+        for (int i = 0; i < 40; ++i) {
+            SaveInPlace(STONE, big);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * (i % 6)));
+            ASSERT_EQ(truncate(STONE, static_cast<off_t>(big.size() / (2 + i % 3))), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        editing = false;
+    });
+    FramesUntil([&] { return !editing; });
+    editor.join();
+    // Loads of versions read before the last cut may still arrive; the good one comes last.
+    SaveByRename(STONE, ReadFile("Content/Textures/wood_color_map.jpg"));
+    EXPECT_TRUE(FramesUntil([] {
+        D3DSURFACE_DESC desc{};
+        return g_liveContentErrors.empty() && SUCCEEDED(g_pStoneTexture->GetLevelDesc(0, &desc)) && desc.Width == 512;
+    })) << g_liveContentErrors;
 }
 
 TEST(WatchOption, TurnsLiveContentOnAndTakesNoValue) {
