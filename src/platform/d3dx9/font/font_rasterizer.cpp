@@ -1,5 +1,6 @@
 #include "font_rasterizer.h"
 
+#include <bounded_file.h>
 #include <d3d9types.h>
 #include <layer_log.h>
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace vellmora::d3dx {
@@ -29,6 +31,8 @@ using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 constexpr double kDefaultPixels = 12.0;
 constexpr double kMaxPixels = 1024.0;
 constexpr int kMaxAtlasSide = 8192;
+// The largest fonts with all of CJK are some tens of MB.
+constexpr std::size_t kMaxFontFileBytes = 128u << 20;
 constexpr int kFirstCharacter = 0x20;
 
 // Windows-1252 differs from Latin-1 in 0x80..0x9F; 0 marks the unassigned bytes.
@@ -119,8 +123,15 @@ HRESULT RasterizeFont(const FontFile& file, const FontRequest& request, Rasteriz
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0) return E_FAIL;
     const Library library(rawLibrary);
+    // Read into memory rather than opened by FreeType, which maps the file: a font file that
+    // shrinks while the glyphs are rendered would raise SIGBUS. Outlives the face.
+    std::string bytes;
+    if (ReadBoundedFile(file.path.c_str(), kMaxFontFileBytes, bytes) != FileRead::Ok) return E_FAIL;
     FT_Face rawFace = nullptr;
-    if (FT_New_Face(library.get(), file.path.c_str(), file.index, &rawFace) != 0) return E_FAIL;
+    if (FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           static_cast<FT_Long>(bytes.size()), file.index, &rawFace) != 0) {
+        return E_FAIL;
+    }
     const Face face(rawFace);
     if (!FT_IS_SCALABLE(face.get()) || face->units_per_EM == 0) return E_FAIL;
 
