@@ -509,7 +509,7 @@ private:
                 std::optional<ShaderCall> call = ParseShaderCall(stage);
                 (stage == ShaderStage::Vertex ? pass.vertexShader : pass.pixelShader) = std::move(call);
             } else {
-                const std::optional<RenderStateInfo> info = FindRenderState(state);
+                const std::optional<PassStateInfo> info = FindPassState(state);
                 if (!info) Fail(nameToken, "unsupported pass state '" + state + "'");
                 pass.renderStates.push_back({info->state, ParseStateValue(info->kind)});
             }

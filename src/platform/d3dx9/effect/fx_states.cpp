@@ -88,9 +88,9 @@ constexpr std::pair<std::string_view, DWORD> kAddress[] = {{"Wrap", D3DTADDRESS_
 
 }  // namespace
 
-std::optional<RenderStateInfo> FindRenderState(std::string_view name) {
+std::optional<PassStateInfo> FindPassState(std::string_view name) {
     for (const d3d9::RenderStateInfo& row : d3d9::kRenderStates) {
-        if (EqualNoCase(row.effectName, name)) return RenderStateInfo{row.state, KindOf(row.valueKind)};
+        if (EqualNoCase(row.effectName, name)) return PassStateInfo{row.state, KindOf(row.valueKind)};
     }
     return std::nullopt;
 }

@@ -11,7 +11,7 @@ namespace vellmora::d3dx::effect {
 
 enum class StateValueKind { Bool, CompareFunc, Cull, Blend, BlendOp, ColorMask, FillMode, Filter, Address, Number };
 
-struct RenderStateInfo {
+struct PassStateInfo {
     D3DRENDERSTATETYPE state;
     StateValueKind kind;
 };
@@ -22,7 +22,7 @@ struct SamplerStateInfo {
 };
 
 // Case-insensitive lookups; nullopt for a name outside the supported set.
-std::optional<RenderStateInfo> FindRenderState(std::string_view name);
+std::optional<PassStateInfo> FindPassState(std::string_view name);
 std::optional<SamplerStateInfo> FindSamplerState(std::string_view name);
 std::optional<DWORD> FindStateValue(StateValueKind kind, std::string_view name);
 
