@@ -1,5 +1,6 @@
 #include "reference_renderer.h"
 
+#include <d3d9_gl_interop.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 #include <turbojpeg.h>
@@ -203,6 +204,7 @@ struct Context {
 struct ReferenceRenderer::State {
     Context egl;
     GLsizei width = 0, height = 0;
+    GLint subpixelBits = 4;
 
     Renderbuffer colorSamples, depthSamples, resolved;
     Framebuffer multisampled, resolve;
@@ -248,9 +250,10 @@ bool ReferenceRenderer::State::CreateContext(std::string& error) {
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT || !MakeCurrent()) {
-        error = "no OpenGL 4.5 core context";
+        error = kNoContext;
         return false;
     }
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
     return true;
 }
 
@@ -431,8 +434,7 @@ void ReferenceRenderer::Frame(const FrameInput& input) {
     std::memcpy(frame.viewProjection, input.viewProjection, sizeof(frame.viewProjection));
     std::memcpy(frame.cameraPos, input.cameraPos, sizeof(input.cameraPos));
     Copy4(frame.globalAmbient, input.globalAmbient);
-    frame.pixelOffset[0] = 1.0f / float(s.width);
-    frame.pixelOffset[1] = -1.0f / float(s.height);
+    d3d9::PixelCentreOffset(s.subpixelBits, UINT(s.width), UINT(s.height), frame.pixelOffset[0], frame.pixelOffset[1]);
     frame.lightCount[0] = std::clamp(input.lightCount, 0, MAX_LIGHTS);
     for (int i = 0; i < frame.lightCount[0]; ++i) {
         const PointLight& from = input.lights[i];

@@ -36,6 +36,9 @@ public:
     // contentDir holds Content/; fontHeight has the GDI meaning. Null with the reason in error.
     static std::unique_ptr<ReferenceRenderer> Create(unsigned width, unsigned height, const std::string& contentDir,
                                                      int fontHeight, std::string& error);
+    // Create's error where the driver has no OpenGL 4.5 core context: the reference is written
+    // with direct state access, where the device it is measured against needs only 3.3.
+    static constexpr const char* kNoContext = "no OpenGL 4.5 core context";
     ~ReferenceRenderer();
     ReferenceRenderer(const ReferenceRenderer&) = delete;
     ReferenceRenderer& operator=(const ReferenceRenderer&) = delete;

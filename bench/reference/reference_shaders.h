@@ -1,7 +1,8 @@
 // The reference's GLSL: the lighting of the Blinn-Phong 3.0 effect written directly, the light
-// spheres' flat colour and the text's atlas coverage. Vertex shaders move by half a pixel as
-// Direct3D 9's pixel centres sit, so the two pictures line up pixel for pixel. MAX_LIGHTS is
-// the program's, defined ahead of these by the renderer.
+// spheres' flat colour and the text's atlas coverage. Vertex shaders move by the layer's
+// pixel-centre offset (about half a pixel, as Direct3D 9's pixel centres sit), so the two
+// pictures line up pixel for pixel. MAX_LIGHTS is the program's, defined ahead of these by the
+// renderer.
 #pragma once
 
 namespace vellmora::reference {

@@ -1,6 +1,10 @@
 #include "d3d9_conventions.h"
 
+#include <d3d9_gl_interop.h>
+
 #include <epoxy/gl.h>
+
+#include <algorithm>
 
 namespace vellmora::d3d9 {
 
@@ -17,10 +21,25 @@ void ApplyDirect3DConventions()
     //   culls the others; see RenderStates::Flush).
     // - Texture rows: the first row in memory is uploaded as GL row t = 0, where D3D's v = 0
     //   (the top of the image) samples; no row is reversed (Texture::Upload).
-    // - Pixel centres: the half-pixel offset is added by the vertex shaders of the effect
-    //   framework, not here.
+    // - Pixel centres: the vertex shaders of the effect framework move positions by
+    //   PixelCentreOffset.
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glFrontFace(GL_CW);
+}
+
+void PixelCentreOffset(int subpixelBits, UINT width, UINT height, float& x, float& y)
+{
+    // Direct3D 9 puts pixel centres on integers and GL on half-integers, so positions move right
+    // and down by about half a pixel. Exactly half would put every integer edge on a GL centre,
+    // and GL leaves such a tie to the driver (llvmpipe and softpipe break it opposite ways on
+    // x). One step of the rasteriser's grid less than half puts a centre on a left or top edge
+    // just inside and one on a right or bottom edge just outside: the top-left rule, with no
+    // tie left. Positions snap to that grid, so the step survives; 4 bits is GL's least, and a
+    // grid finer than 1/256 still holds the 1/256 step exactly.
+    const int bits = std::clamp(subpixelBits, 4, 8);
+    const float pixels = 1.0f - 2.0f / static_cast<float>(1 << bits);  // twice the shift
+    x = pixels / static_cast<float>(width);
+    y = -pixels / static_cast<float>(height);
 }
 
 }  // namespace vellmora::d3d9

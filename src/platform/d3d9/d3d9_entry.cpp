@@ -94,6 +94,13 @@ GlFrameFences* FrameEnds(IDirect3DDevice9* device)
     return ours != nullptr ? &ours->frameEnds() : nullptr;
 }
 
+void PixelCentreOffset(IDirect3DDevice9* device, UINT width, UINT height, float& x, float& y)
+{
+    const auto* ours = LayerCast<Device>(device);
+    const int bits = ours != nullptr ? ours->capabilities().subpixelBits : GlCapabilities{}.subpixelBits;
+    PixelCentreOffset(bits, width, height, x, y);
+}
+
 unsigned GLTextureName(IDirect3DBaseTexture9* texture)
 {
     const auto* ours = LayerCast<Texture>(texture);

@@ -53,6 +53,7 @@ bool QueryGlCapabilities(GlCapabilities& caps)
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &caps.maxAnisotropy);
     }
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &caps.maxTextureSize);
+    glGetIntegerv(GL_SUBPIXEL_BITS, &caps.subpixelBits);
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     caps.colorSamples = SupportedSamples(GL_RGBA8, maxSamples);

@@ -15,6 +15,7 @@ struct GlCapabilities {
     bool textureStorage = false;    // glTexStorage2D (4.2 or ARB_texture_storage)
     float maxAnisotropy = 1.0f;
     GLint maxTextureSize = 0;
+    int subpixelBits = 4;           // GL_SUBPIXEL_BITS: the rasteriser's grid is 1/2^bits pixel
     std::vector<int> colorSamples;  // multisample counts of GL_RGBA8 renderbuffers
     std::vector<int> depthStencilSamples;  // of GL_DEPTH24_STENCIL8
     std::vector<int> depth16Samples;       // of GL_DEPTH_COMPONENT16

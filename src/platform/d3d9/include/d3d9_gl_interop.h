@@ -26,6 +26,13 @@ void InvalidateGLStateCache(IDirect3DDevice9* device);
 // another platform.
 GlFrameFences* FrameEnds(IDirect3DDevice9* device);
 
+// What a vertex shader adds to clip-space x and y (times w) so that GL covers the pixels of a
+// width x height viewport that Direct3D 9 covers (pixel centres on integers, the top-left fill
+// rule), on a rasteriser whose grid is 1/2^subpixelBits pixel (GL_SUBPIXEL_BITS).
+void PixelCentreOffset(int subpixelBits, UINT width, UINT height, float& x, float& y);
+// The same on this device's GL: what the effect framework's vertex shaders add.
+void PixelCentreOffset(IDirect3DDevice9* device, UINT width, UINT height, float& x, float& y);
+
 // The GL texture object behind a texture of this platform; 0 for null.
 unsigned GLTextureName(IDirect3DBaseTexture9* texture);
 

@@ -329,15 +329,9 @@ inline void Effect::Upload(Pass& pass) {
     D3DVIEWPORT9 viewport{};
     if (pass.gl.halfPixel >= 0 && SUCCEEDED(device_->GetViewport(&viewport)) && viewport.Width > 0 &&
         viewport.Height > 0 && (viewport.Width != pass.viewportWidth || viewport.Height != pass.viewportHeight)) {
-        // Half a pixel right and down on screen: GL samples where Direct3D 9 puts x + 0.5, y + 0.5.
-        // GL breaks the tie of a pixel centre on an edge by clip-space orientation, which takes
-        // the bottom edge where Direct3D 9 takes the top one. One step of the rasteriser's
-        // 1/256-pixel grid less down puts a centre on a top edge inside and one on a bottom edge
-        // outside; as positions snap to that grid in both APIs, every other pixel is covered as
-        // before (attributes are sampled 1/256 pixel higher).
-        constexpr float kDown = 1.0f - 2.0f / 256.0f;
-        glUniform2f(pass.gl.halfPixel, 1.0f / static_cast<float>(viewport.Width),
-                    -kDown / static_cast<float>(viewport.Height));
+        float x = 0.0f, y = 0.0f;
+        vellmora::d3d9::PixelCentreOffset(device_, viewport.Width, viewport.Height, x, y);
+        glUniform2f(pass.gl.halfPixel, x, y);
         pass.viewportWidth = viewport.Width;
         pass.viewportHeight = viewport.Height;
     }

@@ -234,7 +234,7 @@ void AddHalfPixelOffset(std::string& glsl) {
     if (at == std::string::npos) return;
     glsl.replace(at, main.size(), "void vellmora_stage_main()");
     glsl += std::string("\n// Direct3D 9 puts pixel centres at integer coordinates, GL at half-integers: the\n"
-            "// effect sets this to half a pixel in clip space.\n") +
+            "// effect sets this to about half a pixel in clip space.\n") +
             "uniform vec2 " + kHalfPixelUniform + ";\n" + "void main()\n{\n    vellmora_stage_main();\n" +
             "    gl_Position.xy += " + kHalfPixelUniform + " * gl_Position.w;\n}\n";
 }
