@@ -1,8 +1,6 @@
 // The reference renderer draws the program's frame: the same scene, read back from both, agrees
 // pixel for pixel within a small tolerance, for a few scenes. This keeps the benchmark's
 // comparison honest: the reference does the same work, not less.
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +17,7 @@
 #include "scene/scene_state.h"
 
 #include "headless_program.h"
+#include "picture_difference.h"
 #include "program_scene.h"
 #include "reference_renderer.h"
 
@@ -48,33 +47,6 @@ const Scene SCENES[] = {
      false},
 };
 
-struct Difference {
-    double meanAbsolute = 0;   // per channel, in 1/255 steps (mip filters round differently)
-    double farFraction = 0;    // pixels with a channel off by more than 8 steps
-    double meanLuminance = 0;  // of the program's picture
-};
-
-Difference Compare(const std::vector<DWORD>& program, const std::vector<DWORD>& reference) {
-    Difference d;
-    long far = 0;
-    for (size_t i = 0; i < program.size(); ++i) {
-        int worst = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const int a = int((program[i] >> shift) & 0xFF), b = int((reference[i] >> shift) & 0xFF);
-            d.meanAbsolute += std::abs(a - b);
-            worst = std::max(worst, std::abs(a - b));
-        }
-        far += worst > 8 ? 1 : 0;
-        d.meanLuminance += 0.299 * ((program[i] >> 16) & 0xFF) + 0.587 * ((program[i] >> 8) & 0xFF) +
-                           0.114 * (program[i] & 0xFF);
-    }
-    const double n = double(program.size());
-    d.meanAbsolute /= 3 * n;
-    d.farFraction = double(far) / n;
-    d.meanLuminance /= n;
-    return d;
-}
-
 class ReferenceFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,6 +55,9 @@ protected:
         ASSERT_EQ(test::StartHeadlessProgram(sourceDir, WIDTH, HEIGHT), "");
         std::string error;
         reference_ = ReferenceRenderer::Create(WIDTH, HEIGHT, sourceDir, ProgramFontHeight(), error);
+        if (reference_ == nullptr && error == ReferenceRenderer::kNoContext) {
+            GTEST_SKIP() << "the reference renderer needs OpenGL 4.5 core, which this driver does not offer";
+        }
         ASSERT_NE(reference_, nullptr) << error;
     }
     void TearDown() override {
@@ -119,7 +94,7 @@ TEST_F(ReferenceFrameTest, DrawsTheProgramsFrameWithinASmallTolerance) {
         reference_->Read(reference);
         ASSERT_EQ(reference.size(), program.size());
 
-        const Difference d = Compare(program, reference);
+        const test::PictureDifference d = test::ComparePictures(program, reference);
         EXPECT_GT(d.meanLuminance, 5.0) << "the program's frame is dark: nothing to compare";
         EXPECT_LT(d.meanAbsolute, 1.0);
         EXPECT_LT(d.farFraction, 0.002);
