@@ -119,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(SampleCounts, BackBufferResolve, ::testing::Values(2u, 
 
 TEST(BackBufferPresent, TheDrawAfterPresentFindsGLAsTheCacheBelieves)
 {
+    const Ref<IDirect3D9> probe(CreateHeadlessDirect3D9(64, 48));
+    ASSERT_TRUE(probe);
+    if (!OffersMultisampling(probe.get(), D3DMULTISAMPLE_4_SAMPLES)) {
+        GTEST_SKIP() << "GL has no 4x multisampling here";
+    }
     DeviceOptions options;
     options.multiSample = D3DMULTISAMPLE_4_SAMPLES;
     HeadlessDevice h(options);

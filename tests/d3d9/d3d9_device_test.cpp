@@ -410,9 +410,7 @@ TEST(D3d9Device, FourTimesMultisamplingBlendsEdgesAfterPresent)
 {
     Ref<IDirect3D9> probe(CreateHeadlessDirect3D9(64, 48));
     ASSERT_TRUE(probe);
-    DWORD levels = 0;
-    if (FAILED(probe->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
-                                                 &levels))) {
+    if (!OffersMultisampling(probe.get(), D3DMULTISAMPLE_4_SAMPLES)) {
         GTEST_SKIP() << "GL has no 4x multisampling here";
     }
     for (const D3DMULTISAMPLE_TYPE type : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES}) {

@@ -116,9 +116,7 @@ protected:
     // A 4x multisampled device of the client area's size; skips the test where GL has no 4x.
     void CreateMultisampledDevice(D3DPRESENT_PARAMETERS& params)
     {
-        DWORD levels = 0;
-        if (FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
-                                                   D3DMULTISAMPLE_4_SAMPLES, &levels))) {
+        if (!OffersMultisampling(d3d.get(), D3DMULTISAMPLE_4_SAMPLES)) {
             GTEST_SKIP() << "GL has no 4x multisampling here";
         }
         DeviceOptions options{0, 0};

@@ -209,6 +209,9 @@ TEST_F(FontOnDevice, DrawsIntoTheBackBufferRightAfterPresent) {
 }
 
 TEST_F(FontOnDevice, MultisampledBackBufferShowsTheSamePixels) {
+    if (!vellmora::d3d9::test::OffersMultisampling(d3d_.get(), D3DMULTISAMPLE_4_SAMPLES)) {
+        GTEST_SKIP() << "GL has no 4x multisampling here";
+    }
     // Glyph quads cover whole pixels, so every sample of a pixel agrees and the resolve is exact.
     const RECT rect{5, 5, 250, 120};
     const Picture single = Draw(font_.get(), "Multisample anti-aliasing: 4x\nFPS: 60", rect);

@@ -59,6 +59,14 @@ TestVertex ScreenVertex(float px, float py, float z, UINT width, UINT height, D3
     return TestVertex{x, y, z, 1.0f, u, v, color};
 }
 
+bool OffersMultisampling(IDirect3D9* d3d, D3DMULTISAMPLE_TYPE type)
+{
+    DWORD levels = 0;
+    return d3d != nullptr &&
+           SUCCEEDED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, type, &levels)) &&
+           SUCCEEDED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D24S8, TRUE, type, &levels));
+}
+
 Ref<IDirect3DVertexDeclaration9> MakeTestDeclaration(IDirect3DDevice9* device)
 {
     const D3DVERTEXELEMENT9 elements[] = {

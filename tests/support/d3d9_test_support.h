@@ -63,6 +63,10 @@ TestVertex ScreenVertex(float px, float py, float z, UINT width, UINT height, D3
 Ref<IDirect3DVertexDeclaration9> MakeTestDeclaration(IDirect3DDevice9* device);
 Ref<IDirect3DVertexBuffer9> MakeVertexBuffer(IDirect3DDevice9* device, const std::vector<TestVertex>& vertices);
 
+// Whether d3d offers this multisample type for the tests' back and depth buffer formats. A test
+// that needs it skips without it, as a driver may have no multisampling at all (softpipe).
+bool OffersMultisampling(IDirect3D9* d3d, D3DMULTISAMPLE_TYPE type);
+
 // A linked GL program reading TestVertex; either the vertex colour or texture stage 0.
 class TestProgram {
 public:
