@@ -1,10 +1,50 @@
-// A steady frame allocates nothing on the C++ heap: this binary counts every operator new.
+// A steady frame allocates nothing on the C++ heap: this binary counts every operator new
+// our code makes.
 #include "d3d9_test_support.h"
 
 #include "allocation_counter.h"
 
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace vellmora::d3d9::test {
 namespace {
+
+// Keeps what a case allocated beyond the compiler's sight, so that no allocation is elided.
+void* volatile escaped = nullptr;
+
+// Allocations of our own code count, whether it calls operator new itself or the standard
+// library calls it for us (a string's storage comes from libstdc++.so's own code).
+TEST(AllocationCounter, CountsWhatOurCodeAllocatesDirectlyAndThroughTheStandardLibrary)
+{
+    const struct {
+        const char* what;
+        std::function<void()> allocate;
+    } cases[] = {
+        {"operator new", [] {
+             auto value = std::make_unique<int>(7);
+             escaped = value.get();
+         }},
+        {"a string longer than its inline buffer", [] {
+             std::string text(100, 'x');
+             escaped = text.data();
+         }},
+        {"a vector's growth", [] {
+             std::vector<int> values;
+             values.push_back(1);
+             escaped = values.data();
+         }},
+    };
+    for (const auto& c : cases) {
+        const vellmora::test::AllocationCounter counter;
+        c.allocate();
+        EXPECT_EQ(counter.Count(), 1) << c.what;
+        EXPECT_EQ(counter.LibraryCount(), 0) << c.what;
+    }
+}
 
 TEST(D3d9Allocations, SteadyFramesAllocateNothing)
 {
@@ -37,12 +77,14 @@ TEST(D3d9Allocations, SteadyFramesAllocateNothing)
     frame();  // the first frame makes the vertex arrays
     long allocations = 0;
     {
-        // Counted on every thread, the driver's included.
+        // Counted on every thread; the GL driver's own are told apart and only reported.
         const vellmora::test::AllocationCounter counter;
         for (int i = 0; i < 10; ++i) {
             frame();
         }
         allocations = counter.Count();
+        std::printf("10 frames: %ld allocations by our code, %ld by the GL driver's libraries\n", allocations,
+                    counter.LibraryCount());
     }
     EXPECT_EQ(allocations, 0);
     for (auto* t : textures) {

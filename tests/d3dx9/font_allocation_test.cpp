@@ -1,5 +1,5 @@
-// Drawing a frame's text allocates no memory once the font has drawn it before: counted by
-// replacing the global allocation functions of this test program.
+// Drawing a frame's text allocates no memory once the font has drawn it before: our code's
+// operator new calls are counted by replacing the global allocation functions of this program.
 #include "headless_device.h"
 
 #include <d3dx9.h>

@@ -1,7 +1,9 @@
 // A steady frame of the whole program (frame update, effect parameters, the room, the spheres,
 // the text, Present) allocates nothing from C++ once each configuration has been drawn before:
-// every operator new of the process is counted, on every thread. Mesa's own C allocations are
-// not ours and not counted here; the reference benchmark compares those.
+// every operator new made by our code is counted, on every thread. The GL driver's are not
+// ours: the counter tells them apart (a driver built on Vulkan compiles with LLVM, in C++) and
+// the test only reports them; Mesa's C allocations the reference benchmark compares.
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,8 @@ TEST_F(FrameAllocations, SteadyFramesAllocateNothing) {
             const vellmora::test::AllocationCounter counter;
             for (int i = 0; i < 20; ++i) Frame();
             allocations = counter.Count();
+            std::printf("%s, 20 frames: %ld allocations by our code, %ld by the GL driver's libraries\n", c.name,
+                        allocations, counter.LibraryCount());
         }
         EXPECT_EQ(allocations, 0);
     }
