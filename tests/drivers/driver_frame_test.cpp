@@ -78,41 +78,58 @@ protected:
 
     // The writer's exit status (-1 when it did not end normally); frame is read on 0.
     int Draw(const Driver& driver, unsigned samples, Frame& frame) {
+        std::vector<std::string> variables = Environment(driver);
+        std::vector<char*> environment;
+        for (std::string& v : variables) {
+            environment.push_back(v.data());
+        }
+        environment.push_back(nullptr);
+
+        std::string writer = VELLMORA_FRAME_WRITER, count = std::to_string(samples);
+        std::string output = (folder_ / (std::string(driver.renderer) + count)).string();
+        char* arguments[] = {writer.data(), output.data(), count.data(), nullptr};
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawn(&child, writer.c_str(), nullptr, nullptr, arguments, environment.data()) != 0 ||
+            waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+            return -1;
+        }
+        if (WEXITSTATUS(status) == 0 && !ReadFrame(output, frame)) {
+            return -1;
+        }
+        return WEXITSTATUS(status);
+    }
+
+    // This process's environment with the driver's choice in place of any other.
+    std::vector<std::string> Environment(const Driver& driver) const {
+        const auto chosen = [&driver](const std::string& name) {
+            for (const auto& [setName, value] : driver.set) {
+                if (setName == name) {
+                    return true;
+                }
+            }
+            for (const std::string& unsetName : driver.unset) {
+                if (unsetName == name) {
+                    return true;
+                }
+            }
+            return false;
+        };
         std::vector<std::string> variables;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string variable = *e;
-            const std::string name = variable.substr(0, variable.find('='));
-            bool replaced = false;
-            for (const auto& [setName, value] : driver.set)
-                replaced = replaced || setName == name;
-            for (const std::string& unsetName : driver.unset)
-                replaced = replaced || unsetName == name;
-            if (!replaced)
+            if (!chosen(variable.substr(0, variable.find('=')))) {
                 variables.push_back(variable);
+            }
         }
-        for (const auto& [name, value] : driver.set)
+        for (const auto& [name, value] : driver.set) {
             variables.push_back(name + "=" + value);
+        }
         // zink's window system layer wants a runtime folder, which a bare CI session lacks.
-        if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+        if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
             variables.push_back("XDG_RUNTIME_DIR=" + folder_.string());
-        std::vector<char*> environment;
-        for (std::string& v : variables)
-            environment.push_back(v.data());
-        environment.push_back(nullptr);
-
-        const std::string output = (folder_ / (std::string(driver.renderer) + std::to_string(samples))).string();
-        std::string writer = VELLMORA_FRAME_WRITER, count = std::to_string(samples);
-        std::string outputArgument = output;
-        char* arguments[] = {writer.data(), outputArgument.data(), count.data(), nullptr};
-        pid_t child = 0;
-        if (posix_spawn(&child, writer.c_str(), nullptr, nullptr, arguments, environment.data()) != 0)
-            return -1;
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return -1;
-        if (WEXITSTATUS(status) == 0 && !ReadFrame(output, frame))
-            return -1;
-        return WEXITSTATUS(status);
+        }
+        return variables;
     }
 
     std::filesystem::path folder_;
@@ -123,8 +140,10 @@ TEST_P(DriverFrames, MatchLlvmpipesAtTheSameSampleCount) {
     Frame other;
     const int status = Draw(driver, 0, other);
     ASSERT_GE(status, 0) << "the frame writer did not end normally on " << driver.name;
-    if (status != 0)
-        GTEST_SKIP() << driver.name << " cannot make the program's device here (see above)";
+    if (status == 3) {
+        GTEST_SKIP() << driver.name << " gives the layer no GL context here (see above)";
+    }
+    ASSERT_EQ(status, 0) << "the frame writer failed on " << driver.name;
     if (other.renderer.rfind(driver.renderer, 0) != 0) {
         GTEST_SKIP() << driver.name << " is not installed: GL_RENDERER is " << other.renderer;
     }

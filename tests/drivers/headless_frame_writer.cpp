@@ -3,7 +3,8 @@
 //   vellmora_headless_frame_writer OUTPUT SAMPLES
 // SAMPLES 0 keeps the multisampling the program chooses, any other count asks for that one.
 // OUTPUT holds a text header, "renderer\nsamples width height\n", then the pixels as 32-bit
-// A8R8G8B8 values, top row first. Exits with 0 on success, 1 with the reason on stderr.
+// A8R8G8B8 values, top row first. Exits with 0 on success, 3 where the driver gives the layer
+// no GL context it can use, 1 on any other failure, with the reason on stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,34 +55,47 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int samples = std::atoi(argv[2]);
+    if (IDirect3D9* probe = vellmora::d3d9::CreateHeadlessDirect3D9(WIDTH, HEIGHT)) {
+        probe->Release();
+    } else {
+        std::fprintf(stderr, "vellmora_headless_frame_writer: this GL driver has no context the layer can use\n");
+        return 3;
+    }
     const std::string started = vellmora::test::StartHeadlessProgram(std::getenv("VELLMORA_SOURCE_DIR"), WIDTH, HEIGHT);
-    if (!started.empty())
+    if (!started.empty()) {
         return Fail(started);
-    if (samples > 0 && !UseSamples(samples))
+    }
+    if (samples > 0 && !UseSamples(samples)) {
         return Fail("the device cannot be reset to " + std::to_string(samples) + " samples");
+    }
 
     // The same flight on every run: the start-up's velocities drawn from a fixed seed.
     SeedRandomGenerator(1);
-    for (int i = 0; i < g_numLights; ++i)
+    for (int i = 0; i < g_numLights; ++i) {
         InitLightVelocity(g_lights[i]);
-    for (int i = 0; i < FRAMES; ++i)
+    }
+    for (int i = 0; i < FRAMES; ++i) {
         UpdateFrame(FRAME_STEP);
+    }
     RenderFrame();
 
     std::vector<DWORD> pixels;
     UINT width = 0, height = 0;
-    if (FAILED(vellmora::d3d9::ReadBackBuffer(g_pDevice, pixels, width, height)))
+    if (FAILED(vellmora::d3d9::ReadBackBuffer(g_pDevice, pixels, width, height))) {
         return Fail("no back buffer to read");
+    }
     vellmora::d3d9::MakeDeviceCurrent(g_pDevice);
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::FILE* out = std::fopen(argv[1], "wb");
-    if (out == nullptr)
+    if (out == nullptr) {
         return Fail(std::string("cannot write ") + argv[1]);
+    }
     std::fprintf(out, "%s\n%u %u %u\n", renderer != nullptr ? renderer : "unknown", unsigned(g_msaaSamples), width,
                  height);
     const bool written = std::fwrite(pixels.data(), sizeof(DWORD), pixels.size(), out) == pixels.size();
-    if (std::fclose(out) != 0 || !written)
+    if (std::fclose(out) != 0 || !written) {
         return Fail(std::string("cannot write ") + argv[1]);
+    }
     vellmora::test::StopHeadlessProgram();
 #if defined(__SANITIZE_ADDRESS__)
     // While Mesa's driver is still loaded, as the test programs' main does it.
