@@ -211,6 +211,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
                 glClear(mask);
             }
         }
+        // zink (Mesa 22.3) keeps a scissored clear pending and folds it into a later full depth
+        // clear as a clear of the whole buffer: the stencil of one rectangle became everyone's.
+        glFlush();
     }
     ++statistics_.clears;
     if (widened) {
