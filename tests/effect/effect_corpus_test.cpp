@@ -138,6 +138,7 @@ constexpr CorpusFile kCorpus[] = {
     {"bom_utf8.fx", 1, 1},
     {"platform_branches.fx", 1, 1},
     {"string_escapes.fx", 1, 1},
+    {"constant_expressions.fx", 3, 3},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -210,6 +211,52 @@ TEST_F(CorpusOnDevice, StringEscapesAreDecodedInParametersAndAnnotations) {
     EXPECT_EQ(Rgb(Draw("Strings").at(8, 8)), 0xFFFF00u);
 }
 
+TEST_F(CorpusOnDevice, ConstantExpressionsAreEvaluatedAtCreation) {
+    ASSERT_NE(Load("constant_expressions.fx"), nullptr);
+    struct Case {
+        D3DXHANDLE handle;
+        std::vector<float> expected;
+    };
+    const float sqrtTwoThirds = 0.816496580927726f;
+    const Case cases[] = {
+        {"Step", {0.125f}},
+        {"Axis", {sqrtTwoThirds, 0, 1}},
+        {"Mixed", {0.6f, 0, 0.8f, 1}},
+        {"Angle", {0.5f}},
+        {"Hexed", {0.25f, 0.5f}},
+        {"Pick", {0.75f}},
+        {"Packed", {0.2f, 0.4f, 0.25f, 1}},
+        {"Crossed", {0, 0, 1}},
+        {"Second", {0.4f}},
+        {effect_->GetParameterElement("Weights", 3), {0.4f}},
+        {effect_->GetAnnotationByName("Angle", "UIMin"), {-3.14159265f}},
+        {effect_->GetAnnotationByName("Angle", "UIMax"), {6.2831853f}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> value(c.expected.size(), -1);
+        ASSERT_EQ(effect_->GetValue(c.handle, value.data(), static_cast<UINT>(value.size() * sizeof(float))), D3D_OK);
+        for (std::size_t i = 0; i < value.size(); ++i) EXPECT_NEAR(value[i], c.expected[i], 1e-5f) << i;
+    }
+    INT steps = 0;
+    ASSERT_EQ(effect_->GetInt(effect_->GetAnnotationByName("Angle", "UISteps"), &steps), D3D_OK);
+    EXPECT_EQ(steps, 9);
+    D3DXPARAMETER_DESC weights{};
+    ASSERT_EQ(effect_->GetParameterDesc("Weights", &weights), D3D_OK);
+    EXPECT_EQ(weights.Elements, 4u);
+    struct Drawn {
+        const char* technique;
+        DWORD rgb;
+    };
+    const Drawn drawn[] = {{"ScalarValues", 0x4080BF}, {"VectorValues", 0x9900CC}, {"IntrinsicValues", 0x336640}};
+    for (const Drawn& d : drawn) {
+        const DWORD pixel = Rgb(Draw(d.technique).at(8, 8));
+        for (int shift : {16, 8, 0}) {
+            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), static_cast<int>((d.rgb >> shift) & 0xFF), 1)
+                << d.technique << std::hex << " " << pixel;
+        }
+    }
+}
+
 // Files the compiler cannot take, each refused with a message that says why, at the line.
 TEST_F(CorpusOnDevice, RefusedFilesSayWhyAtTheirLine) {
     struct Case {
@@ -221,6 +268,8 @@ TEST_F(CorpusOnDevice, RefusedFilesSayWhyAtTheirLine) {
         {"refused/utf16.fx", CorpusPath("refused/utf16.fx") + "(1,1): error: " + utf16},
         {"refused/utf16_include.fx", CorpusPath("refused/utf16.fxh") + "(1,"},
         {"refused/utf16_include.fx", utf16},
+        {"refused/not_constant.fx",
+         CorpusPath("refused/not_constant.fx") + "(2,21): error: 'noise' is not a function a constant can call"},
         {"refused/escape_then_error.fx", CorpusPath("refused/escape_then_error.fx") + "(3,30): error: syntax error"},
     };
     for (const Case& c : cases) {

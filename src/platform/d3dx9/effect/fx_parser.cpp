@@ -1,5 +1,6 @@
 #include "fx_parser.h"
 
+#include "fx_constant.h"
 #include "fx_states.h"
 #include "source_text.h"
 #include "fx_tokenizer.h"
@@ -231,52 +232,47 @@ private:
             value.text = DecodeStringToken(Next().text);
             return;
         }
-        if (Accept("{")) {
-            while (!Accept("}")) {
-                ParseConstant(value);
-                if (!Is("}")) Expect(",");
-            }
-            return;
-        }
-        if (Is("-") || Is("+")) {
-            const bool negate = Next().text == "-";
-            const std::size_t first = value.numbers.size();
-            ParseConstant(value);
-            if (negate) {
-                for (std::size_t i = first; i < value.numbers.size(); ++i) value.numbers[i] = -value.numbers[i];
-            }
-            return;
-        }
-        if (Cur().kind == TokenKind::Number) {
-            value.numbers.push_back(ParseNumber(Next()));
-            return;
-        }
-        if (IsWord("true") || IsWord("false")) {
-            value.numbers.push_back(Next().text == "true" ? 1.0 : 0.0);
-            return;
-        }
-        if (Cur().kind == TokenKind::Identifier && Ahead(1).text == "(") {
-            ExpectType();
-            Expect("(");
-            while (!Accept(")")) {
-                ParseConstant(value);
-                if (!Is(")")) Expect(",");
-            }
-            return;
-        }
-        Fail(Cur(), "initial value must be a constant");
+        const ConstantNumbers numbers = Evaluate(kNoStateValues);
+        value.numbers.insert(value.numbers.end(), numbers.numbers.begin(), numbers.numbers.end());
     }
 
-    double ParseNumber(const Token& t) const {
-        std::string digits(t.text);
-        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-            return static_cast<double>(std::strtoull(digits.c_str() + 2, nullptr, 16));
+    // A constant expression; a name is a value of the state kind first, then a constant
+    // declared before.
+    ConstantNumbers Evaluate(std::optional<StateValueKind> stateKind) {
+        const ConstantLookup lookup = [&](std::string_view name) -> std::optional<ConstantNumbers> {
+            if (stateKind) {
+                if (const std::optional<DWORD> v = FindStateValue(*stateKind, name)) return ConstantNumbers{{double(*v)}, 0};
+            }
+            const auto it = constants_.find(name);
+            if (it == constants_.end()) return std::nullopt;
+            return it->second;
+        };
+        try {
+            return EvaluateConstant(source_.tokens, index_, lookup);
+        } catch (const ConstantError& e) {
+            const Token& at = source_.tokens[e.token];
+            using Reason = ConstantError::Reason;
+            if (e.reason == Reason::UnknownName && stateKind) Fail(at, "unknown state value '" + std::string(at.text) + "'");
+            if (e.reason == Reason::NoValue) {
+                Fail(at, stateKind ? "syntax error: expected a state value" : "initial value must be a constant");
+            }
+            Fail(at, e.message);
         }
-        while (!digits.empty() && std::strchr("fFhHlLuU", digits.back()) != nullptr) digits.pop_back();
-        double number = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (ec != std::errc() || end != digits.data() + digits.size()) Fail(t, "malformed number");
-        return number;
+    }
+
+    // What later constant expressions may name.
+    void Remember(const std::string& name, const std::vector<double>& numbers, UINT elements) {
+        constants_[name] = {numbers, elements > 0 ? numbers.size() / elements : 0};
+    }
+
+    // An array size: a constant expression of a whole number from 1 to 65536.
+    UINT ExpectArraySize() {
+        const Token& at = Cur();
+        const ConstantNumbers n = Evaluate(kNoStateValues);
+        const double size = n.numbers.size() == 1 ? n.numbers[0] : 0;
+        if (!(size >= 1 && size <= 65536) || size != static_cast<double>(static_cast<UINT>(size)))
+            Fail(at, "an array size must be a whole number from 1 to 65536");
+        return static_cast<UINT>(size);
     }
 
     // Annotations "< type name = value; ... >"; blanks them when blank is set.
@@ -315,7 +311,7 @@ private:
                 m.type = type;
                 m.name = ExpectIdentifier("a member name");
                 if (Accept("[")) {
-                    m.elements = ExpectCount();
+                    m.elements = ExpectArraySize();
                     Expect("]");
                 }
                 if (Accept(":")) m.semantic = ExpectIdentifier("a semantic");
@@ -354,7 +350,7 @@ private:
             return;
         }
         if (isStatic) {
-            SkipStatement();
+            RememberStatic(name);
             return;
         }
         if (isVoid) Fail(first, "a variable cannot be of type void");
@@ -363,13 +359,38 @@ private:
         if (type.base == BaseType::Texture || type.base == BaseType::String) Blank(first.begin, end);
     }
 
+    // "static const float Pi = 3.14159, TwoPi = Pi * 2;" belongs to HLSL, but later constant
+    // expressions of the effect may use its values; one the evaluator cannot take stays HLSL's alone.
+    void RememberStatic(std::string name) {
+        const std::size_t start = index_;
+        try {
+            while (true) {
+                UINT elements = 0;
+                if (Accept("[")) {
+                    elements = ExpectArraySize();
+                    Expect("]");
+                }
+                if (!Accept("=")) break;
+                ConstantValue value;
+                ParseConstant(value);
+                Remember(name, value.numbers, elements);
+                if (!Accept(",")) break;
+                name = ExpectIdentifier("a name");
+            }
+        } catch (const ParseError&) {
+            // Not a constant the effect can know.
+        }
+        index_ = start;
+        SkipStatement();
+    }
+
     void ParseDeclarators(const TypeRef& type, std::string name) {
         while (true) {
             ParameterDecl p;
             p.type = type;
             p.name = std::move(name);
             if (Accept("[")) {
-                p.elements = ExpectCount();
+                p.elements = ExpectArraySize();
                 Expect("]");
                 if (Is("[")) Fail(Cur(), "arrays of arrays are not supported in effect parameters");
             }
@@ -389,6 +410,7 @@ private:
                 } else {
                     ConstantValue value;
                     ParseConstant(value);
+                    Remember(p.name, value.numbers, p.elements);
                     p.initialValue = std::move(value);
                 }
                 Blank(begin, source_.tokens[index_ - 1].end);
@@ -422,23 +444,21 @@ private:
         }
     }
 
+    // A state value: names of the state's values, numbers, constants and expressions of them;
+    // a state of float kind takes the bits of the float.
     DWORD ParseStateValue(StateValueKind kind) {
-        DWORD value = 0;
-        do {
-            const Token& t = Cur();
-            if (t.kind == TokenKind::Number) {
-                const double number = ParseNumber(Next());
-                if (!(number >= 0 && number <= 4294967295.0)) Fail(t, "state value out of range");
-                value |= static_cast<DWORD>(number);
-            } else if (t.kind == TokenKind::Identifier) {
-                const std::optional<DWORD> v = FindStateValue(kind, Next().text);
-                if (!v) Fail(t, "unknown state value '" + std::string(t.text) + "'");
-                value |= *v;
-            } else {
-                Unexpected("a state value");
-            }
-        } while (Accept("|"));
-        return value;
+        const Token& at = Cur();
+        const ConstantNumbers value = Evaluate(kind);
+        if (value.numbers.size() != 1) Fail(at, "a state value is a single number");
+        const double number = value.numbers[0];
+        if (kind == StateValueKind::Float) {
+            const float f = static_cast<float>(number);
+            DWORD bits = 0;
+            std::memcpy(&bits, &f, sizeof bits);
+            return bits;
+        }
+        if (!(number >= 0 && number <= 4294967295.0)) Fail(at, "state value out of range");
+        return static_cast<DWORD>(number);
     }
 
     void ParseFunction(const std::string& name, std::string returnType) {
@@ -614,10 +634,13 @@ private:
         wrappers.emplace(key, call.entryPoint);
     }
 
+    static constexpr std::optional<StateValueKind> kNoStateValues{};
+
     std::string_view text_;
     EffectSource& out_;
     TokenizedSource source_;
     std::size_t index_ = 0;
+    std::map<std::string, ConstantNumbers, std::less<>> constants_;  // by name, for constant expressions
 };
 
 }  // namespace

@@ -108,7 +108,8 @@ std::optional<DWORD> FindStateValue(StateValueKind kind, std::string_view name) 
         case K::FillMode: return Find(kFill, name);
         case K::Filter: return Find(kFilter, name);
         case K::Address: return Find(kAddress, name);
-        case K::Number: return std::nullopt;
+        case K::Number:
+        case K::Float: return std::nullopt;
     }
     return std::nullopt;
 }

@@ -9,7 +9,7 @@
 
 namespace vellmora::d3dx::effect {
 
-enum class StateValueKind { Bool, CompareFunc, Cull, Blend, BlendOp, ColorMask, FillMode, Filter, Address, Number };
+enum class StateValueKind { Bool, CompareFunc, Cull, Blend, BlendOp, ColorMask, FillMode, Filter, Address, Number, Float };
 
 struct PassStateInfo {
     D3DRENDERSTATETYPE state;
