@@ -139,6 +139,8 @@ constexpr CorpusFile kCorpus[] = {
     {"platform_branches.fx", 1, 1},
     {"string_escapes.fx", 1, 1},
     {"constant_expressions.fx", 3, 3},
+    {"alpha_test.fx", 3, 3},
+    {"sampler_states.fx", 1, 1},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -255,6 +257,80 @@ TEST_F(CorpusOnDevice, ConstantExpressionsAreEvaluatedAtCreation) {
                 << d.technique << std::hex << " " << pixel;
         }
     }
+}
+
+// Columns of the picture that were drawn (not left black), as a string of 0 and 1.
+std::string DrawnColumns(const vellmora::d3d9::test::Picture& picture) {
+    std::string columns;
+    for (UINT x = 0; x < picture.width; ++x) columns += (picture.at(x, 8) & 0xFFFFFF) != 0 ? '1' : '0';
+    return columns;
+}
+
+TEST_F(CorpusOnDevice, AlphaTestDiscardsInThePixelShaderAsThePassAndItsParametersSay) {
+    ASSERT_NE(Load("alpha_test.fx"), nullptr);
+    // Column x is sampled at its Direct3D 9 centre, u = x / 16: alpha x * 255 / 16 rounded to
+    // 8 bits, 0, 16, ... 128 at column 8, ... 239.
+    EXPECT_EQ(DrawnColumns(Draw("Greater")), "0000000001111111");
+    // A state value drops the fraction: 0.5 * 255 gives 127, below column 8's 128, and 0.25 * 255
+    // gives 63, below column 4's 64.
+    EXPECT_EQ(DrawnColumns(Draw("BelowCutOff")), "1111111100000000");
+    ASSERT_EQ(effect_->SetFloat("CutOff", 0.25f), D3D_OK);
+    EXPECT_EQ(DrawnColumns(Draw("BelowCutOff")), "1111000000000000");
+    EXPECT_EQ(DrawnColumns(Draw("Switched")), "1111111111111111");
+    // End put the device's alpha test back.
+    DWORD enabled = TRUE;
+    ASSERT_EQ(device_->GetRenderState(D3DRS_ALPHATESTENABLE, &enabled), D3D_OK);
+    EXPECT_EQ(enabled, static_cast<DWORD>(FALSE));
+}
+
+TEST_F(CorpusOnDevice, SamplerStatesFromParametersFollowThemAtBeginPassAndCommitChanges) {
+    ASSERT_NE(Load("sampler_states.fx"), nullptr);
+    // A 4 x 4 texture, magnified four times: level 0 red, 1 green, 2 blue.
+    Ref<IDirect3DTexture9> levels;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, Out(levels), nullptr), D3D_OK);
+    const DWORD colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (UINT level = 0; level < 3; ++level) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(levels->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        const UINT size = 4 >> level;
+        for (UINT row = 0; row < size; ++row) {
+            for (UINT x = 0; x < size; ++x) {
+                std::memcpy(static_cast<BYTE*>(locked.pBits) + row * locked.Pitch + x * 4, &colours[level], 4);
+            }
+        }
+        levels->UnlockRect(level);
+    }
+    ASSERT_EQ(effect_->SetTexture("Levels", levels.get()), D3D_OK);
+    // Level of detail -2 with a bias of 3: level 1.
+    EXPECT_EQ(Rgb(Draw("Biased").at(8, 8)), 0x00FF00u);
+
+    ASSERT_EQ(effect_->SetFloat("Bias", 4.0f), D3D_OK);
+    EXPECT_EQ(Rgb(Draw("Biased").at(8, 8)), 0x0000FFu);
+
+    // Within a pass, CommitChanges takes the new values.
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    ASSERT_EQ(effect_->SetTechnique("Biased"), D3D_OK);
+    device_->SetVertexDeclaration(declaration_.get());
+    device_->SetStreamSource(0, quad_.get(), 0, sizeof(Vertex));
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    DWORD value = 0;
+    ASSERT_EQ(device_->GetSamplerState(0, D3DSAMP_MAXANISOTROPY, &value), D3D_OK);
+    EXPECT_EQ(value, 4u);
+    ASSERT_EQ(device_->GetRenderState(D3DRS_LIGHTING, &value), D3D_OK);
+    EXPECT_EQ(value, static_cast<DWORD>(FALSE));
+    ASSERT_EQ(effect_->SetInt("MaxAniso", 2), D3D_OK);
+    ASSERT_EQ(effect_->SetFloat("Bias", 0.0f), D3D_OK);
+    ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+    ASSERT_EQ(device_->GetSamplerState(0, D3DSAMP_MAXANISOTROPY, &value), D3D_OK);
+    EXPECT_EQ(value, 2u);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    effect_->EndPass();
+    effect_->End();
+    device_->EndScene();
+    EXPECT_EQ(Rgb(vellmora::d3d9::test::Read(device_.get()).at(8, 8)), 0xFF0000u);
 }
 
 // Files the compiler cannot take, each refused with a message that says why, at the line.

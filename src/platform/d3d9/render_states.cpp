@@ -21,6 +21,7 @@ bool IsValid(RenderStateValueKind kind, DWORD value)
     case RenderStateValueKind::Cull: return value >= D3DCULL_NONE && value <= D3DCULL_CCW;
     case RenderStateValueKind::Compare: return CompareFunctionOf(value).has_value();
     case RenderStateValueKind::ColorMask: return value <= 0xFu;
+    case RenderStateValueKind::Byte: return value <= 0xFFu;
     }
     return false;
 }
@@ -80,7 +81,7 @@ HRESULT RenderStateValues::Change(D3DRENDERSTATETYPE state, DWORD value)
                       static_cast<unsigned long>(value));
     }
     values_[index] = value;
-    dirty_ |= 1u << static_cast<unsigned>(info.group);
+    dirty_ |= RenderStateGroupBit(info.group);
     return D3D_OK;
 }
 
@@ -127,6 +128,7 @@ inline void RenderStates::FlushGroup(RenderStateGroup group, GlStateCache& gl) c
         gl.Enable(GlCapability::ScissorTest, Value(D3DRS_SCISSORTESTENABLE) != FALSE);
         break;
     case RenderStateGroup::ColorWrite: gl.ColorMask(Value(D3DRS_COLORWRITEENABLE)); break;
+    case RenderStateGroup::Shader:
     case RenderStateGroup::Count: break;
     }
 }

@@ -16,12 +16,20 @@
 namespace vellmora::d3d9 {
 
 // What a state's value means, for validating it and for reading it from an effect file.
-enum class RenderStateValueKind { Bool, DepthBuffer, FillMode, Blend, BlendOp, Cull, Compare, ColorMask };
+enum class RenderStateValueKind { Bool, DepthBuffer, FillMode, Blend, BlendOp, Cull, Compare, ColorMask, Byte };
 
 // States that reach GL through the same calls; a draw flushes the groups whose states changed.
+// Shader states reach no GL state: core GL has no alpha test or fixed-function lighting, so
+// whoever makes the shaders reads them (an effect pass's alpha test, the fixed-function stage).
 // Count is the number of groups, not a group.
-enum class RenderStateGroup { Depth, BlendEnable, BlendFunc, BlendOp, Cull, Fill, Scissor, ColorWrite, Count };
+enum class RenderStateGroup { Depth, BlendEnable, BlendFunc, BlendOp, Cull, Fill, Scissor, ColorWrite, Shader, Count };
 constexpr std::size_t kRenderStateGroupCount = static_cast<std::size_t>(RenderStateGroup::Count);
+
+// The dirty bit of a group; none for the shader states, which a draw has nothing to flush for.
+constexpr std::uint32_t RenderStateGroupBit(RenderStateGroup group)
+{
+    return group == RenderStateGroup::Shader ? 0u : 1u << static_cast<unsigned>(group);
+}
 
 struct RenderStateInfo {
     D3DRENDERSTATETYPE state;
@@ -49,6 +57,11 @@ inline constexpr RenderStateInfo kRenderStates[] = {
     {D3DRS_COLORWRITEENABLE, "ColorWriteEnable", RenderStateGroup::ColorWrite, RenderStateValueKind::ColorMask, 0xFu,
      0xFu},
     {D3DRS_BLENDOP, "BlendOp", RenderStateGroup::BlendOp, RenderStateValueKind::BlendOp, D3DBLENDOP_ADD, D3DBLENDOP_ADD},
+    {D3DRS_ALPHATESTENABLE, "AlphaTestEnable", RenderStateGroup::Shader, RenderStateValueKind::Bool, FALSE, FALSE},
+    {D3DRS_ALPHAREF, "AlphaRef", RenderStateGroup::Shader, RenderStateValueKind::Byte, 0, std::nullopt},
+    {D3DRS_ALPHAFUNC, "AlphaFunc", RenderStateGroup::Shader, RenderStateValueKind::Compare, D3DCMP_ALWAYS,
+     std::nullopt},
+    {D3DRS_LIGHTING, "Lighting", RenderStateGroup::Shader, RenderStateValueKind::Bool, TRUE, std::nullopt},
 };
 constexpr std::size_t kRenderStateCount = sizeof(kRenderStates) / sizeof(kRenderStates[0]);
 

@@ -39,12 +39,14 @@ public:
     {
         if (values_[row] != value) {
             values_[row] = value;
-            dirty_ |= 1u << static_cast<unsigned>(kRenderStates[row].group);
+            dirty_ |= RenderStateGroupBit(kRenderStates[row].group);
         }
     }
 
 protected:
-    static constexpr std::uint32_t kAllGroups = (1u << kRenderStateGroupCount) - 1;
+    // Every group a draw flushes to GL.
+    static constexpr std::uint32_t kAllGroups =
+        ((1u << kRenderStateGroupCount) - 1) & ~(1u << static_cast<unsigned>(RenderStateGroup::Shader));
 
     std::array<DWORD, kRenderStateCount> values_{};
     std::uint32_t dirty_ = kAllGroups;  // bit g: group g changed since the last flush

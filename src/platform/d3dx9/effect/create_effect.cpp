@@ -12,6 +12,7 @@
 #include <d3dx9_deferred.h>
 #include <gl_program.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -50,9 +51,18 @@ bool Configure(CompiledPass& pass, const GlslStage& vertex, const GlslStage& pix
         }
     }
     pass.halfPixel = glGetUniformLocation(program, kHalfPixelUniform);
+    pass.alphaTest = glGetUniformLocation(program, kAlphaTestUniform);
     // A program deleted while it was in use is gone once another one is used.
     glUseProgram(glIsProgram(static_cast<GLuint>(previous)) ? static_cast<GLuint>(previous) : 0u);
     return error.empty();
+}
+
+// Core GL has no alpha test: a pass that sets its states gets it in its pixel shader, driven by
+// the device's states when the pass starts.
+bool SetsAlphaTest(const PassDecl& pass) {
+    return std::any_of(pass.renderStates.begin(), pass.renderStates.end(), [](const RenderState& s) {
+        return s.state == D3DRS_ALPHATESTENABLE || s.state == D3DRS_ALPHAFUNC || s.state == D3DRS_ALPHAREF;
+    });
 }
 
 const GlslStage* FindStage(const EffectArtefact& artefact, const std::optional<ShaderCall>& call) {
@@ -79,7 +89,8 @@ bool Link(IDirect3DDevice9* device, const EffectArtefact& artefact, CompiledEffe
                 continue;
             }
             std::string log;
-            compiled.program = CompileAndLinkGlProgram(vertex->glsl, pixel->glsl, log);
+            compiled.program = CompileAndLinkGlProgram(
+                vertex->glsl, SetsAlphaTest(pass) ? WithAlphaTest(pixel->glsl) : pixel->glsl, log);
             if (!compiled.program) {
                 Fail(pass.where, "the shaders of this pass do not link: " + log.substr(0, log.find('\n')), errors);
                 continue;

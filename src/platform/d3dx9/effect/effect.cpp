@@ -29,9 +29,14 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
         for (std::size_t p = 0; p < decl.passes.size(); ++p) {
             PassDecl& pass = decl.passes[p];
             StateValueSet<d3d9::kRenderStateCount> held;
-            for (const RenderState& s : pass.renderStates) held.Add(d3d9::RenderStateIndex(s.state), s.value);
+            std::vector<StateExpressionValue> expressions;
+            for (std::size_t i = 0; i < pass.renderStates.size(); ++i) {
+                const RenderState& s = pass.renderStates[i];
+                held.Add(d3d9::RenderStateIndex(s.state), s.value);
+                if (s.expression) expressions.emplace_back(i, *s.expression);
+            }
             technique.passes.push_back({pass.name, table_.BuildAnnotations(pass.annotations), pass.renderStates, held,
-                                        std::move(compiled.passes[t][p]), 0, 0});
+                                        std::move(expressions), std::move(compiled.passes[t][p]), 0, 0});
         }
         for (const Pass& pass : technique.passes) {
             for (const RenderState& s : pass.renderStates) technique.savedRows |= DeviceStateSaver::RowBit(s.state);
@@ -45,10 +50,16 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
     for (int node : table_.TopLevel()) {
         const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
         if (n.sampler < 0) continue;
-        Sampler sampler{
-            node, static_cast<DWORD>(n.sampler), static_cast<std::size_t>(n.texture >= 0 ? n.texture : node), {}};
+        Sampler sampler{node,
+                        static_cast<DWORD>(n.sampler),
+                        static_cast<std::size_t>(n.texture >= 0 ? n.texture : node),
+                        {},
+                        n.samplerStates,
+                        {}};
         SamplerSave save{static_cast<DWORD>(n.sampler), 0};
-        for (const SamplerState& s : n.samplerStates) {
+        for (std::size_t i = 0; i < n.samplerStates.size(); ++i) {
+            const SamplerState& s = n.samplerStates[i];
+            if (s.expression) sampler.expressions.emplace_back(i, *s.expression);
             // A type the device does not have is no entry: the set is never held and the state always sent.
             const bool known = (DeviceStateSaver::TypeBit(s.state) & d3d9::SamplerStateValues::kTypeBits) != 0;
             sampler.heldStates.Add(known ? static_cast<std::size_t>(s.state) : d3d9::SamplerStateValues::kStates,
@@ -303,11 +314,62 @@ HRESULT Effect::ApplyRenderStates(const Pass& pass) {
 }
 
 void Effect::ApplySamplers() {
-    for (const Sampler& sampler : samplers_) {
+    for (Sampler& sampler : samplers_) {
         device_->SetTexture(sampler.stage, textures_[sampler.texture]);
+        if (!sampler.expressions.empty()) EvaluateStates(sampler);
         if (states_.SamplerStatesHold(sampler.stage, sampler.heldStates)) continue;
-        states_.SetSamplerStates(sampler.stage, table_.Nodes()[static_cast<std::size_t>(sampler.node)].samplerStates);
+        states_.SetSamplerStates(sampler.stage, sampler.states);
     }
+}
+
+std::optional<ConstantNumbers> Effect::ParameterValue(std::string_view name) const {
+    const int node = table_.Find(name);
+    if (node < 0 || !table_.IsLeaf(node)) return std::nullopt;
+    const ParameterNode& n = table_.Nodes()[static_cast<std::size_t>(node)];
+    std::vector<std::uint32_t> words(n.bytes / 4);
+    if (words.empty() || FAILED(const_cast<Effect*>(this)->GetValue(Handle(node), words.data(), n.bytes))) {
+        return std::nullopt;
+    }
+    ConstantNumbers value;
+    for (const std::uint32_t word : words) {
+        float f = 0;
+        std::memcpy(&f, &word, sizeof f);
+        value.numbers.push_back(n.type == D3DXPT_FLOAT ? static_cast<double>(f)
+                                                       : static_cast<double>(static_cast<std::int32_t>(word)));
+    }
+    return value;
+}
+
+void Effect::EvaluateStates(Pass& pass) {
+    const ConstantLookup parameters = [this](std::string_view name) { return ParameterValue(name); };
+    for (const StateExpressionValue& e : pass.expressions) {
+        if (const std::optional<DWORD> value = e.Evaluate(parameters)) pass.renderStates[e.Index()].value = *value;
+    }
+    pass.heldStates = {};
+    for (const RenderState& s : pass.renderStates) pass.heldStates.Add(d3d9::RenderStateIndex(s.state), s.value);
+}
+
+void Effect::EvaluateStates(Sampler& sampler) {
+    const ConstantLookup parameters = [this](std::string_view name) { return ParameterValue(name); };
+    for (const StateExpressionValue& e : sampler.expressions) {
+        if (const std::optional<DWORD> value = e.Evaluate(parameters)) sampler.states[e.Index()].value = *value;
+    }
+    sampler.heldStates = {};
+    for (const SamplerState& s : sampler.states) {
+        const bool known = (DeviceStateSaver::TypeBit(s.state) & d3d9::SamplerStateValues::kTypeBits) != 0;
+        sampler.heldStates.Add(known ? static_cast<std::size_t>(s.state) : d3d9::SamplerStateValues::kStates, s.value);
+    }
+}
+
+void Effect::SetAlphaTest(const Pass& pass) {
+    DWORD enabled = FALSE;
+    DWORD function = D3DCMP_ALWAYS;
+    DWORD reference = 0;
+    states_.ReadRenderState(d3d9::RenderStateIndex(D3DRS_ALPHATESTENABLE), &enabled);
+    states_.ReadRenderState(d3d9::RenderStateIndex(D3DRS_ALPHAFUNC), &function);
+    states_.ReadRenderState(d3d9::RenderStateIndex(D3DRS_ALPHAREF), &reference);
+    glUniform2f(pass.gl.alphaTest, static_cast<float>(enabled != FALSE ? function : D3DCMP_ALWAYS),
+                static_cast<float>(reference & 0xFF));
 }
 
 void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount) {
@@ -341,12 +403,14 @@ HRESULT Effect::BeginPass(UINT pass) {
     if (!begun_ || activePass_ >= 0 || pass >= current_->passes.size())
         return Refuse("ID3DXEffect::BeginPass", "outside Begin and End, inside another pass, or no such pass");
     Pass& p = current_->passes[pass];
+    if (!p.expressions.empty()) EvaluateStates(p);
     if (!states_.RenderStatesHold(p.heldStates)) {
         const HRESULT hr = ApplyRenderStates(p);
         if (FAILED(hr)) return hr;
     }
     if (!samplers_.empty()) ApplySamplers();
     glUseProgram(p.gl.program.name());
+    if (p.gl.alphaTest >= 0) SetAlphaTest(p);
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);
     VELLMORA_GL_CHECK("ID3DXEffect::BeginPass");
@@ -356,9 +420,15 @@ HRESULT Effect::BeginPass(UINT pass) {
 
 HRESULT Effect::CommitChanges() {
     if (activePass_ < 0) return Refuse("ID3DXEffect::CommitChanges", "outside a pass");
-    ApplySamplers();
     Pass& p = current_->passes[static_cast<std::size_t>(activePass_)];
+    if (!p.expressions.empty()) {
+        EvaluateStates(p);
+        const HRESULT hr = ApplyRenderStates(p);
+        if (FAILED(hr)) return hr;
+    }
+    ApplySamplers();
     glUseProgram(p.gl.program.name());
+    if (p.gl.alphaTest >= 0) SetAlphaTest(p);
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectCommits);
     VELLMORA_GL_CHECK("ID3DXEffect::CommitChanges");

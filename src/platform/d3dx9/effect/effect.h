@@ -7,6 +7,7 @@
 #include "../state/state_value_set.h"
 #include "fx_model.h"
 #include "parameter_table.h"
+#include "state_expression.h"
 
 #include <com_object.h>
 #include <d3d9_frame_statistics.h>
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +30,7 @@ namespace vellmora::d3dx::effect {
 struct CompiledPass {
     GlObject program;
     GLint halfPixel = -1;
+    GLint alphaTest = -1;  // a pass that sets alpha test states does it in its pixel shader
 };
 
 struct CompiledEffect {
@@ -88,6 +92,7 @@ private:
         std::vector<int> annotations;
         std::vector<RenderState> renderStates;
         StateValueSet<d3d9::kRenderStateCount> heldStates;  // the same, by row of the render-state table
+        std::vector<StateExpressionValue> expressions;       // of renderStates, evaluated at every start
         CompiledPass gl;
         DWORD viewportWidth = 0;  // viewport the half-pixel uniform was set for
         DWORD viewportHeight = 0;
@@ -103,6 +108,8 @@ private:
         DWORD stage;
         std::size_t texture;                                          // the node whose texture it samples
         StateValueSet<d3d9::SamplerStateValues::kStates> heldStates;  // its states by type
+        std::vector<SamplerState> states;
+        std::vector<StateExpressionValue> expressions;  // of states, evaluated whenever they are applied
     };
     struct SamplerSave {
         DWORD stage;
@@ -176,6 +183,12 @@ private:
     [[gnu::always_inline]] inline void SaveStates(const Technique& technique, DWORD flags);
     HRESULT ApplyRenderStates(const Pass& pass);
     void ApplySamplers();
+    // The states that expressions of parameters give, for the parameters' values now.
+    void EvaluateStates(Pass& pass);
+    void EvaluateStates(Sampler& sampler);
+    std::optional<ConstantNumbers> ParameterValue(std::string_view name) const;
+    // The device's alpha test states, for the pass's pixel shader.
+    void SetAlphaTest(const Pass& pass);
     // Inline in BeginPass and CommitChanges, its only callers: one call less on every pass.
     [[gnu::always_inline]] inline void Upload(Pass& pass);
     void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);

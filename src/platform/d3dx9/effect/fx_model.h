@@ -3,6 +3,7 @@
 #pragma once
 
 #include "diagnostics.h"
+#include "fx_states.h"
 
 #include <d3dx9.h>
 
@@ -49,9 +50,18 @@ struct StructDecl {
     std::vector<StructMember> members;
 };
 
+// A state value written as an expression of parameters: evaluated again whenever a pass starts
+// or changes are committed, as D3DX does. The state's value is what it gives for the
+// parameters' initial values.
+struct StateExpression {
+    std::string text;
+    StateValueKind kind = StateValueKind::Number;
+};
+
 struct SamplerState {
     D3DSAMPLERSTATETYPE state;
     DWORD value;
+    std::optional<StateExpression> expression;
 };
 
 struct ParameterDecl {
@@ -80,6 +90,7 @@ struct ShaderCall {
 struct RenderState {
     D3DRENDERSTATETYPE state;
     DWORD value;
+    std::optional<StateExpression> expression;
 };
 
 struct PassDecl {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace vellmora::d3dx::effect {
 namespace {
@@ -245,6 +246,7 @@ private:
             }
             const auto it = constants_.find(name);
             if (it == constants_.end()) return std::nullopt;
+            namesParameter_ = namesParameter_ || parameters_.count(name) != 0;
             return it->second;
         };
         try {
@@ -415,6 +417,14 @@ private:
                 }
                 Blank(begin, source_.tokens[index_ - 1].end);
             }
+            if (IsNumeric(p.type)) {
+                parameters_.insert(p.name);
+                // Without an initial value a parameter starts as zeros.
+                if (!p.initialValue) {
+                    const std::size_t count = p.type.rows * p.type.columns * std::max(p.elements, 1u);
+                    Remember(p.name, std::vector<double>(count), p.elements);
+                }
+            }
             out_.parameters.push_back(std::move(p));
             if (!Accept(",")) return;
             name = ExpectIdentifier("a name");
@@ -438,27 +448,29 @@ private:
             } else {
                 const std::optional<SamplerStateInfo> info = FindSamplerState(state);
                 if (!info) Fail(nameToken, "unsupported sampler state '" + state + "'");
-                p.samplerStates.push_back({info->state, ParseStateValue(info->kind)});
+                p.samplerStates.push_back(ParseState<SamplerState>(info->state, info->kind));
             }
             Expect(";");
         }
     }
 
-    // A state value: names of the state's values, numbers, constants and expressions of them;
-    // a state of float kind takes the bits of the float.
-    DWORD ParseStateValue(StateValueKind kind) {
-        const Token& at = Cur();
+    // A state value: names of the state's values, numbers, constants and expressions of them.
+    // One that names a parameter keeps its text, to be evaluated again as the parameter changes.
+    template <class State>
+    State ParseState(decltype(State::state) state, StateValueKind kind) {
+        const std::size_t first = index_;
+        namesParameter_ = false;
         const ConstantNumbers value = Evaluate(kind);
+        const Token& at = source_.tokens[first];
         if (value.numbers.size() != 1) Fail(at, "a state value is a single number");
-        const double number = value.numbers[0];
-        if (kind == StateValueKind::Float) {
-            const float f = static_cast<float>(number);
-            DWORD bits = 0;
-            std::memcpy(&bits, &f, sizeof bits);
-            return bits;
+        const std::optional<DWORD> number = StateValueOfNumber(kind, value.numbers[0]);
+        if (!number) Fail(at, "state value out of range");
+        State out{state, *number, std::nullopt};
+        if (namesParameter_) {
+            const std::size_t end = source_.tokens[index_ - 1].end;
+            out.expression = StateExpression{std::string(text_.substr(at.begin, end - at.begin)), kind};
         }
-        if (!(number >= 0 && number <= 4294967295.0)) Fail(at, "state value out of range");
-        return static_cast<DWORD>(number);
+        return out;
     }
 
     void ParseFunction(const std::string& name, std::string returnType) {
@@ -531,7 +543,7 @@ private:
             } else {
                 const std::optional<PassStateInfo> info = FindPassState(state);
                 if (!info) Fail(nameToken, "unsupported pass state '" + state + "'");
-                pass.renderStates.push_back({info->state, ParseStateValue(info->kind)});
+                pass.renderStates.push_back(ParseState<RenderState>(info->state, info->kind));
             }
             Expect(";");
         }
@@ -634,6 +646,10 @@ private:
         wrappers.emplace(key, call.entryPoint);
     }
 
+    static bool IsNumeric(const TypeRef& type) {
+        return type.base == BaseType::Float || type.base == BaseType::Int || type.base == BaseType::Bool;
+    }
+
     static constexpr std::optional<StateValueKind> kNoStateValues{};
 
     std::string_view text_;
@@ -641,6 +657,8 @@ private:
     TokenizedSource source_;
     std::size_t index_ = 0;
     std::map<std::string, ConstantNumbers, std::less<>> constants_;  // by name, for constant expressions
+    std::set<std::string, std::less<>> parameters_;  // the names among them that are parameters
+    bool namesParameter_ = false;  // whether the expression evaluated last named a parameter
 };
 
 }  // namespace

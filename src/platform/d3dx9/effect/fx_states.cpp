@@ -3,6 +3,7 @@
 #include <d3d9_render_state_table.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <utility>
 
@@ -36,6 +37,7 @@ StateValueKind KindOf(d3d9::RenderStateValueKind kind) {
         case d3d9::RenderStateValueKind::Cull: return K::Cull;
         case d3d9::RenderStateValueKind::Compare: return K::CompareFunc;
         case d3d9::RenderStateValueKind::ColorMask: return K::ColorMask;
+        case d3d9::RenderStateValueKind::Byte: return K::Number;
     }
     return K::Number;
 }
@@ -48,6 +50,7 @@ constexpr std::pair<std::string_view, SamplerStateInfo> kSamplerStates[] = {
     {"MinFilter", {D3DSAMP_MINFILTER, K::Filter}},
     {"MipFilter", {D3DSAMP_MIPFILTER, K::Filter}},
     {"MaxAnisotropy", {D3DSAMP_MAXANISOTROPY, K::Number}},
+    {"MipMapLodBias", {D3DSAMP_MIPMAPLODBIAS, K::Float}},
     {"MaxMipLevel", {D3DSAMP_MAXMIPLEVEL, K::Number}},
     {"BorderColor", {D3DSAMP_BORDERCOLOR, K::Number}},
 };
@@ -112,6 +115,12 @@ std::optional<DWORD> FindStateValue(StateValueKind kind, std::string_view name) 
         case K::Float: return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<DWORD> StateValueOfNumber(StateValueKind kind, double number) {
+    if (kind == K::Float) return std::bit_cast<DWORD>(static_cast<float>(number));
+    if (!(number >= 0 && number <= 4294967295.0)) return std::nullopt;
+    return static_cast<DWORD>(number);
 }
 
 }  // namespace vellmora::d3dx::effect

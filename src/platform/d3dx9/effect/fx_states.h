@@ -25,5 +25,8 @@ struct SamplerStateInfo {
 std::optional<PassStateInfo> FindPassState(std::string_view name);
 std::optional<SamplerStateInfo> FindSamplerState(std::string_view name);
 std::optional<DWORD> FindStateValue(StateValueKind kind, std::string_view name);
+// A number as the value of a state of this kind (a float state takes the float's bits); nullopt
+// when the state cannot take it.
+std::optional<DWORD> StateValueOfNumber(StateValueKind kind, double number);
 
 }  // namespace vellmora::d3dx::effect

@@ -241,6 +241,27 @@ void AddHalfPixelOffset(std::string& glsl) {
 
 }  // namespace
 
+std::string WithAlphaTest(const std::string& pixelGlsl) {
+    const std::string output = "layout(location = 0) out vec4 ";
+    const std::size_t declaration = pixelGlsl.find(output);
+    const std::string main = "void main()";
+    const std::size_t at = pixelGlsl.find(main);
+    if (declaration == std::string::npos || at == std::string::npos) return pixelGlsl;
+    const std::size_t nameBegin = declaration + output.size();
+    const std::string name = pixelGlsl.substr(nameBegin, pixelGlsl.find(';', nameBegin) - nameBegin);
+    std::string glsl = pixelGlsl;
+    glsl.replace(at, main.size(), "void vellmora_stage_main()");
+    glsl += std::string("\n// Direct3D 9's alpha test: D3DCMP_NEVER (1) to D3DCMP_ALWAYS (8) against the reference.\n") +
+            "uniform vec2 " + kAlphaTestUniform + ";\n" + "void main()\n{\n    vellmora_stage_main();\n" +
+            "    float alpha = floor(clamp(" + name + ".a, 0.0, 1.0) * 255.0 + 0.5);\n" +
+            "    float ref = " + kAlphaTestUniform + ".y;\n" +
+            "    int func = int(" + kAlphaTestUniform + ".x);\n" +
+            "    bool pass = func == 8 || (func == 2 && alpha < ref) || (func == 3 && alpha == ref) ||\n" +
+            "                (func == 4 && alpha <= ref) || (func == 5 && alpha > ref) || (func == 6 && alpha != ref) ||\n" +
+            "                (func == 7 && alpha >= ref);\n" + "    if (!pass) discard;\n}\n";
+    return glsl;
+}
+
 std::string SamplerUniform(ShaderStage stage, std::size_t index) {
     return (stage == ShaderStage::Vertex ? "fx_vs_sampler" : "fx_ps_sampler") + std::to_string(index);
 }

@@ -14,6 +14,7 @@ namespace vellmora::d3dx::effect {
 // GL names shared by the generated shaders and the program setup.
 inline constexpr char kParameterBlockName[] = "VellmoraEffectParameters";
 inline constexpr char kHalfPixelUniform[] = "vellmora_halfPixel";
+inline constexpr char kAlphaTestUniform[] = "vellmora_alphaTest";
 inline constexpr unsigned kParameterBlockBinding = 0;
 
 struct BlockType;
@@ -58,6 +59,12 @@ struct GlslStage {
 // GLSL reserves (any double underscore, so "fx_sampler_" + "_a"), and per stage, since the same
 // position in the other stage may be another sampler.
 std::string SamplerUniform(ShaderStage stage, std::size_t index);
+
+// A pixel shader that also does Direct3D 9's alpha test, which core GL does not have: colour 0's
+// alpha, as the 8 bits it is written with, compared with kAlphaTestUniform (x: the D3DCMP
+// function, y: the reference 0..255), the pixel discarded when the comparison fails. The
+// shader unchanged when it writes no colour 0.
+std::string WithAlphaTest(const std::string& pixelGlsl);
 
 bool TranslateToGlsl(std::vector<std::uint32_t> spirv, ShaderStage stage, GlslStage& out, std::string& error);
 
