@@ -50,6 +50,7 @@ DWORD AnotherValue(const RenderStateInfo& row)
     case RenderStateValueKind::Cull: return d != D3DCULL_CW ? D3DCULL_CW : D3DCULL_CCW;
     case RenderStateValueKind::Compare: return d != D3DCMP_ALWAYS ? D3DCMP_ALWAYS : D3DCMP_NEVER;
     case RenderStateValueKind::ColorMask: return d != 0x1u ? 0x1u : 0x2u;
+    case RenderStateValueKind::Byte: return d != 0x80u ? 0x80u : 0x40u;
     }
     return d;
 }
@@ -87,11 +88,24 @@ TEST_F(RenderStateFlush, EachGLStateChangedBesideTheRenderStatesIsPutBackByItsGr
     EXPECT_EQ(covered, (1u << kGlRenderStateCount) - 1) << "two changes of one GL state";
 }
 
+// Shader states (alpha test, lighting) are read by whoever makes the shaders; GL has no state
+// for them, and setting one makes no GL call.
 TEST_F(RenderStateFlush, EveryRowOfTheTableReachesGL)
 {
     const GlState defaults = ReadGlState();
     for (const RenderStateInfo& row : kRenderStates) {
         SCOPED_TRACE(row.effectName);
+        if (row.group == RenderStateGroup::Shader) {
+            ASSERT_EQ(states_.Set(row.state, AnotherValue(row)), D3D_OK);
+            const auto issued = statistics_.glStateCallsIssued;
+            states_.Flush(gl_, statistics_);
+            EXPECT_EQ(statistics_.glStateCallsIssued, issued);
+            DWORD value = 0;
+            ASSERT_EQ(states_.Get(row.state, &value), D3D_OK);
+            EXPECT_EQ(value, AnotherValue(row));
+            ASSERT_EQ(states_.Set(row.state, row.defaultValue), D3D_OK);
+            continue;
+        }
         ASSERT_EQ(states_.Set(row.state, AnotherValue(row)), D3D_OK);
         const auto issued = statistics_.glStateCallsIssued;
         states_.Flush(gl_, statistics_);
