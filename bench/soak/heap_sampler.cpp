@@ -30,6 +30,9 @@ void* Sample(void* file) {
     const char* path = std::getenv("VELLMORA_HEAP_LOG");
     if (path == nullptr) return;
     std::FILE* out = std::fopen(path, "w");
+    // The demo's own heap only: the compiler processes it starts inherit its environment.
+    unsetenv("VELLMORA_HEAP_LOG");
+    unsetenv("LD_PRELOAD");
     if (out == nullptr) return;
     pthread_t thread;
     if (pthread_create(&thread, nullptr, Sample, out) == 0) pthread_detach(thread);

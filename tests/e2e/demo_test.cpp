@@ -12,9 +12,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "x_session.h"
@@ -57,8 +60,8 @@ class DemoTest : public ::testing::Test {
 protected:
     // Starts the demo from the repository root and waits for its window at its place and for
     // its first frame (the text drawn).
-    void Launch() {
-        demo_ = std::make_unique<Demo>(SourceDir());
+    void Launch(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+        demo_ = std::make_unique<Demo>(SourceDir(), environment);
         window_ = WaitForWindow("Vellmora Demo");
         ASSERT_NE(window_, 0u) << Seen("the main window");
         const Geometry at = WaitForGeometry(window_, CLIENT_X, CLIENT_Y, CLIENT_W, CLIENT_H);
@@ -430,6 +433,41 @@ TEST_F(DemoTest, CloseButtonEndsTheProcessWithStatusZero) {
     const int x = client.x + client.width - titleHeight / 2;
     const int y = frame.y + titleHeight / 2;
     ASSERT_TRUE(XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+    EXPECT_EQ(demo_->WaitForExit(kEventSeconds), std::optional<int>(0)) << Seen("the process to end");
+}
+
+// A tmpfs of 1 MB, filled up, for as long as it lives.
+class FullFileSystem {
+public:
+    FullFileSystem() : path_(fs::temp_directory_path() / ("vellmora-e2e-full-" + std::to_string(getpid()))) {
+        fs::create_directories(path_);
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=1m") == 0;
+        std::ofstream fill(path_ / "fill", std::ios::binary);
+        const std::string block(4096, '\0');
+        while (mounted_ && fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    ~FullFileSystem() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+        fs::remove_all(path_);
+    }
+    bool Mounted() const { return mounted_; }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    bool mounted_ = false;
+};
+
+// Mesa keeps its shader cache beside the effect cache, and on a full file system its first
+// write into its index raises SIGBUS inside the driver, unless the demo keeps it off.
+TEST_F(DemoTest, WithItsCacheFolderOnAFullFileSystemTheDemoStartsDrawsAndEnds) {
+    const FullFileSystem full;
+    if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    ASSERT_NO_FATAL_FAILURE(Launch({{"XDG_CACHE_HOME", full.Path().string()},
+                                    {"MESA_SHADER_CACHE_DISABLE", ""},
+                                    {"MESA_GLSL_CACHE_DISABLE", ""}}));
+    ASSERT_NO_FATAL_FAILURE(Key("Escape"));
     EXPECT_EQ(demo_->WaitForExit(kEventSeconds), std::optional<int>(0)) << Seen("the process to end");
 }
 

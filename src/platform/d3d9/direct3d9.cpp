@@ -4,6 +4,7 @@
 #include "log.h"
 
 #include <SDL.h>
+#include <driver_shader_cache.h>
 
 #include <algorithm>
 
@@ -57,6 +58,7 @@ HRESULT CheckMultiSample(const GlCapabilities& caps, D3DFORMAT format, D3DMULTIS
 
 Direct3D9* Direct3D9::CreateWindowed(WindowLookup lookup)
 {
+    vellmora::KeepDriverShaderCacheSafe();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogError("Direct3DCreate9", SDL_GetError());
         return nullptr;

@@ -1,6 +1,6 @@
 #include "egl_context.h"
 
-#include "driver_shader_cache.h"
+#include <driver_shader_cache.h>
 
 #include <cstring>
 
@@ -39,7 +39,7 @@ EGLContext CreateCoreContext(EGLDisplay display, EGLint major, EGLint minor)
 
 EGLDisplay InitialiseSurfacelessDisplay()
 {
-    KeepDriverShaderCacheSafe();
+    vellmora::KeepDriverShaderCacheSafe();
     if (!HasClientExtension("EGL_EXT_platform_base") || !HasClientExtension("EGL_MESA_platform_surfaceless")) {
         return EGL_NO_DISPLAY;
     }

@@ -1,7 +1,5 @@
 #include "sdl_gl_context.h"
 
-#include "driver_shader_cache.h"
-
 #include <utility>
 
 namespace vellmora::d3d9 {
@@ -28,7 +26,6 @@ std::unique_ptr<SdlGlContext> SdlGlContext::Create(SDL_Window* window)
 
 std::unique_ptr<SdlGlContext> SdlGlContext::CreateHidden()
 {
-    KeepDriverShaderCacheSafe();
     OwnedWindow hidden(SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
     if (!hidden) {

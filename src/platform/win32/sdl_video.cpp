@@ -1,6 +1,7 @@
 #include "sdl_video.h"
 
 #include <SDL2/SDL.h>
+#include <driver_shader_cache.h>
 
 #include <cstring>
 
@@ -26,6 +27,8 @@ bool SdlVideo::Ensure() {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // No display is an ordinary failure of window creation, which the caller reports; SDL's
     // invisible drivers count as no display unless they were asked for by name.
+    // SDL's X11 video loads the GL driver, whose shader cache must be safe by then.
+    vellmora::KeepDriverShaderCacheSafe();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failed_ = true;
         return false;

@@ -5,7 +5,7 @@
 // (unless the user chose for Mesa's cache themselves).
 #pragma once
 
-namespace vellmora::d3d9 {
+namespace vellmora {
 
 // Less free space than this where Mesa's cache lives turns the cache off: its index alone
 // takes 1.3 MB, and entries are added as shaders are compiled.
@@ -14,4 +14,4 @@ inline constexpr unsigned long long kDriverShaderCacheMinFreeBytes = 64ull << 20
 // Once per process; later calls do nothing.
 void KeepDriverShaderCacheSafe();
 
-}  // namespace vellmora::d3d9
+}  // namespace vellmora

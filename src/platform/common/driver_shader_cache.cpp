@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-namespace vellmora::d3d9 {
+namespace vellmora {
 namespace {
 
 // Where Mesa puts its cache, by the same rules as Mesa.
@@ -54,4 +54,4 @@ void KeepDriverShaderCacheSafe() {
     });
 }
 
-}  // namespace vellmora::d3d9
+}  // namespace vellmora
