@@ -20,6 +20,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "scene/scene_state.h"
 #include "x_session.h"
 
 namespace vellmora::e2e {
@@ -45,13 +46,12 @@ const Area FPS_LINE{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 17};
 // The help text's column; H changes nothing outside it.
 const Area TEXT_COLUMN{CLIENT_X, CLIENT_Y, CLIENT_X + 560, CLIENT_Y + 260};
 
-// The eight lights' colours, as the spheres show them.
-constexpr unsigned char LIGHT_COLOURS[8][3] = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                               {255, 255, 0},   {0, 255, 255}, {255, 0, 255}, {100, 149, 237}};
-
+// One of the lights' colours, as the spheres show them: the program's start values.
 bool LightColoured(const unsigned char* p) {
-    for (const auto& c : LIGHT_COLOURS) {
-        if (std::abs(p[0] - c[0]) <= 8 && std::abs(p[1] - c[1]) <= 8 && std::abs(p[2] - c[2]) <= 8) return true;
+    for (const PointLight& light : g_lights) {
+        bool near = true;
+        for (int c = 0; c < 3; ++c) near = near && std::abs(p[c] - std::lround(light.ambient[c] * 255.0f)) <= 8;
+        if (near) return true;
     }
     return false;
 }
