@@ -2,6 +2,7 @@
 // per file, and a few larger ones), each created, counted and drawn on a headless device, with
 // the picture read back where the construct changes it.
 #include <d3dx9.h>
+#include <d3dx9math.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,6 +143,11 @@ constexpr CorpusFile kCorpus[] = {
     {"constant_expressions.fx", 3, 3},
     {"alpha_test.fx", 3, 3},
     {"sampler_states.fx", 1, 1},
+    {"registers.fx", 1, 1},
+    {"sv_semantics.fx", 2, 2},
+    {"old_profiles.fx", 2, 2},
+    {"inout_int.fx", 1, 1},
+    {"matrix_input.fx", 1, 1},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -308,7 +315,7 @@ TEST_F(CorpusOnDevice, SamplerStatesFromParametersFollowThemAtBeginPassAndCommit
     EXPECT_EQ(Rgb(Draw("Biased").at(8, 8)), 0x0000FFu);
 
     // Within a pass, CommitChanges takes the new values.
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
     ASSERT_EQ(effect_->SetTechnique("Biased"), D3D_OK);
     device_->SetVertexDeclaration(declaration_.get());
@@ -333,6 +340,91 @@ TEST_F(CorpusOnDevice, SamplerStatesFromParametersFollowThemAtBeginPassAndCommit
     EXPECT_EQ(Rgb(vellmora::d3d9::test::Read(device_.get()).at(8, 8)), 0xFF0000u);
 }
 
+TEST_F(CorpusOnDevice, RegisterBindingsGiveSamplersTheirStagesAndLeaveConstantsToTheEffect) {
+    ASSERT_NE(Load("registers.fx"), nullptr);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    ASSERT_EQ(effect_->SetMatrix("WorldViewProjection", &identity), D3D_OK);
+    const Ref<IDirect3DTexture9> white = Solid(0xFFFFFFFF);
+    ASSERT_EQ(effect_->SetTexture("Detail", white.get()), D3D_OK);
+    EXPECT_EQ(Rgb(Draw("Registers").at(8, 8)), 0xFF00FFu);
+    // A texture put on stage 1 inside the pass is the one sampled.
+    const Ref<IDirect3DTexture9> red = Solid(0xFFFF0000);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetVertexDeclaration(declaration_.get());
+    device_->SetStreamSource(0, quad_.get(), 0, sizeof(Vertex));
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(1, red.get()), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    effect_->EndPass();
+    effect_->End();
+    device_->EndScene();
+    EXPECT_EQ(Rgb(vellmora::d3d9::test::Read(device_.get()).at(8, 8)), 0xFF0000u);
+}
+
+TEST_F(CorpusOnDevice, ShaderModelOneProfilesSynonymsAndIntegerInoutArgumentsDraw) {
+    struct Case {
+        const char* file;
+        const char* technique;
+        DWORD rgb;
+    };
+    const Case cases[] = {
+        {"sv_semantics.fx", "Target", 0xFF0000}, {"sv_semantics.fx", "Target0", 0x00FF00},
+        {"old_profiles.fx", "Model1", 0x0000FF}, {"old_profiles.fx", "Model14", 0x0000FF},
+        // (2, 0, 1, 2) halved as floats, back to ints: (1, 0, 0, 1).
+        {"inout_int.fx", "Inout", 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        if (Load(c.file) == nullptr) continue;
+        EXPECT_EQ(Rgb(Draw(c.technique).at(8, 8)), c.rgb) << c.file << " " << c.technique;
+    }
+}
+
+TEST_F(CorpusOnDevice, AMatrixVertexInputReadsFourTextureCoordinatesAsItsRows) {
+    ASSERT_NE(Load("matrix_input.fx"), nullptr);
+    struct InstanceVertex {
+        float x, y, z;
+        float rows[4][4];
+    };
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 4},
+        {0, 28, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 5},
+        {0, 44, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 6},
+        {0, 60, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 7},
+        D3DDECL_END()};
+    ASSERT_EQ(device_->CreateVertexDeclaration(elements, Out(declaration_)), D3D_OK);
+    // Row 0 red, row 3 blue and opaque, the others zero: instance[0] + instance[3] is magenta.
+    const float rows[4][4] = {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 1}};
+    std::vector<InstanceVertex> quad;
+    for (const auto& [x, y] : {std::pair{-1.f, -1.f}, {-1.f, 1.f}, {1.f, 1.f}, {-1.f, -1.f}, {1.f, 1.f}, {1.f, -1.f}}) {
+        InstanceVertex v{x, y, 0.5f, {}};
+        std::memcpy(v.rows, rows, sizeof rows);
+        quad.push_back(v);
+    }
+    const UINT bytes = static_cast<UINT>(quad.size() * sizeof(InstanceVertex));
+    ASSERT_EQ(device_->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, Out(quad_), nullptr), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(quad_->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quad.data(), bytes);
+    quad_->Unlock();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetVertexDeclaration(declaration_.get());
+    device_->SetStreamSource(0, quad_.get(), 0, sizeof(InstanceVertex));
+    UINT passes = 0;
+    ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    effect_->EndPass();
+    effect_->End();
+    device_->EndScene();
+    EXPECT_EQ(Rgb(vellmora::d3d9::test::Read(device_.get()).at(8, 8)), 0xFF00FFu);
+}
+
 // Files the compiler cannot take, each refused with a message that says why, at the line.
 TEST_F(CorpusOnDevice, RefusedFilesSayWhyAtTheirLine) {
     struct Case {
@@ -346,6 +438,11 @@ TEST_F(CorpusOnDevice, RefusedFilesSayWhyAtTheirLine) {
         {"refused/utf16_include.fx", utf16},
         {"refused/not_constant.fx",
          CorpusPath("refused/not_constant.fx") + "(2,21): error: 'noise' is not a function a constant can call"},
+        {"refused/position1.fx",
+         CorpusPath("refused/position1.fx") + "(5,44): error: vertex input semantic POSITION1 has no attribute location: "
+                                               "the device has POSITION0, NORMAL0, TEXCOORD0-7"},
+        {"refused/blendweight_matrix.fx", "(4,46): error: vertex input matrix at BLENDWEIGHT takes BLENDWEIGHT0 to "
+                                          "BLENDWEIGHT3, which are not attributes in a row"},
         {"refused/escape_then_error.fx", CorpusPath("refused/escape_then_error.fx") + "(3,30): error: syntax error"},
     };
     for (const Case& c : cases) {

@@ -76,7 +76,7 @@ bool Link(IDirect3DDevice9* device, const EffectArtefact& artefact, CompiledEffe
     vellmora::d3d9::MakeDeviceCurrent(device);
     std::map<std::string, int> samplerStages;
     for (const ParameterDecl& p : artefact.source.parameters) {
-        if (p.type.base == BaseType::Sampler) samplerStages.emplace(p.name, static_cast<int>(samplerStages.size()));
+        if (p.type.base == BaseType::Sampler) samplerStages.emplace(p.name, p.samplerStage);
     }
     for (const TechniqueDecl& technique : artefact.source.techniques) {
         std::vector<CompiledPass>& passes = out.passes.emplace_back();

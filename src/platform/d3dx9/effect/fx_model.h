@@ -74,6 +74,8 @@ struct ParameterDecl {
     // Samplers: the texture parameter named by "Texture = <name>" and the other states.
     std::string samplerTexture;
     std::vector<SamplerState> samplerStates;
+    int samplerRegister = -1;  // register(sN) as written
+    int samplerStage = -1;     // the texture stage: its register, else the lowest one no register takes
 };
 
 enum class ShaderStage { Vertex, Pixel };

@@ -66,6 +66,8 @@ public:
                 ParseDeclaration();
             }
         }
+        AssignSamplerStages();
+        AddIntegerOverloads();
         BindEntryPoints();
     }
 
@@ -361,6 +363,32 @@ private:
         if (type.base == BaseType::Texture || type.base == BaseType::String) Blank(first.begin, end);
     }
 
+    int RegisterNumber(const Token& t) const {
+        int n = -1;
+        const auto [end, ec] = std::from_chars(t.text.data() + 1, t.text.data() + t.text.size(), n);
+        if (ec != std::errc() || end != t.text.data() + t.text.size() || n < 0 || n >= 16)
+            Fail(t, "a sampler register is s0 to s15");
+        return n;
+    }
+
+    // Samplers with a register take its stage; the others the lowest stages left, in order.
+    void AssignSamplerStages() {
+        std::uint32_t taken = 0;
+        for (const ParameterDecl& p : out_.parameters) {
+            if (p.samplerRegister >= 0) taken |= 1u << p.samplerRegister;
+        }
+        int next = 0;
+        for (ParameterDecl& p : out_.parameters) {
+            if (p.type.base != BaseType::Sampler) continue;
+            if (p.samplerRegister >= 0) {
+                p.samplerStage = p.samplerRegister;
+                continue;
+            }
+            while (next < 32 && (taken & (1u << next)) != 0) ++next;
+            p.samplerStage = next++;
+        }
+    }
+
     // "static const float Pi = 3.14159, TwoPi = Pi * 2;" belongs to HLSL, but later constant
     // expressions of the effect may use its values; one the evaluator cannot take stays HLSL's alone.
     void RememberStatic(std::string name) {
@@ -396,10 +424,19 @@ private:
                 Expect("]");
                 if (Is("[")) Fail(Cur(), "arrays of arrays are not supported in effect parameters");
             }
-            while (Accept(":")) {
+            while (Is(":")) {
+                const std::size_t colon = Next().begin;
                 if (IsWord("register")) {
+                    // The parameter block and the stages are the effect's: the register is not HLSL's to place.
                     Next();
-                    SkipGroup("(", ")");
+                    const std::size_t first = index_ + 1;
+                    const std::size_t end = SkipGroup("(", ")");
+                    const Token& reg = source_.tokens[first];
+                    if (type.base == BaseType::Sampler && reg.kind == TokenKind::Identifier && reg.text.size() > 1 &&
+                        (reg.text[0] == 's' || reg.text[0] == 'S')) {
+                        p.samplerRegister = RegisterNumber(reg);
+                    }
+                    Blank(colon, end);
                 } else {
                     p.semantic = ExpectIdentifier("a semantic");
                 }
@@ -506,8 +543,101 @@ private:
         }
         if (Accept(";")) return;
         if (!Is("{")) Unexpected("'{'");
-        SkipGroup("{", "}");
+        const std::size_t end = SkipGroup("{", "}");
+        bodyEnds_.emplace_back(f.name, end);
         out_.functions.push_back(std::move(f));
+    }
+
+    // glslang crashes converting an int vector passed to an inout (or out) float parameter. Each
+    // function with such parameters gets overloads taking ints in their place, which convert on
+    // the way in and out themselves; they are put right after the function, on its last line,
+    // so that every line keeps its number. Not for shader entry functions, which must stay one.
+    void AddIntegerOverloads() {
+        std::set<std::string> entries;
+        for (const TechniqueDecl& t : out_.techniques) {
+            for (const PassDecl& p : t.passes) {
+                for (const std::optional<ShaderCall>* call : {&p.vertexShader, &p.pixelShader}) {
+                    if (*call) entries.insert((*call)->function);
+                }
+            }
+        }
+        std::vector<std::pair<std::size_t, std::string>> insertions;
+        for (std::size_t i = 0; i < out_.functions.size() && i < bodyEnds_.size(); ++i) {
+            const FunctionDecl& f = out_.functions[i];
+            if (entries.count(f.name) != 0) continue;
+            std::string overloads = IntegerOverloads(f);
+            if (!overloads.empty()) insertions.emplace_back(bodyEnds_[i].second, std::move(overloads));
+        }
+        std::sort(insertions.begin(), insertions.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [at, text] : insertions) out_.hlsl.insert(std::min(at, out_.hlsl.size()), text);
+    }
+
+    // The overloads of one function, one per non-empty set of its inout and out float
+    // parameters (at most three of them) taking ints.
+    static std::string IntegerOverloads(const FunctionDecl& f) {
+        struct Converted {
+            std::size_t param;
+            std::size_t typeWord;  // index of the type among the words of the parameter's text
+            bool copyIn;
+        };
+        std::vector<std::vector<std::string>> words;
+        std::vector<Converted> candidates;
+        for (std::size_t i = 0; i < f.params.size(); ++i) {
+            std::vector<std::string>& w = words.emplace_back();
+            for (std::size_t at = 0; at <= f.params[i].text.size();) {
+                const std::size_t space = std::min(f.params[i].text.find(' ', at), f.params[i].text.size());
+                w.push_back(f.params[i].text.substr(at, space - at));
+                at = space + 1;
+            }
+            const bool out = std::find(w.begin(), w.end(), "out") != w.end();
+            const bool inout = std::find(w.begin(), w.end(), "inout") != w.end();
+            const bool plain = std::none_of(w.begin(), w.end(), [](const std::string& x) { return x == ":" || x == "["; });
+            for (std::size_t k = 0; k < w.size() && (out || inout) && plain; ++k) {
+                if (w[k].rfind("float", 0) == 0 || w[k].rfind("half", 0) == 0) {
+                    candidates.push_back({i, k, inout});
+                    break;
+                }
+            }
+        }
+        if (candidates.empty() || candidates.size() > 3) return {};
+        std::string text;
+        for (unsigned set = 1; set < (1u << candidates.size()); ++set) {
+            std::vector<std::string> params;
+            std::vector<std::string> arguments;
+            for (const FunctionParam& p : f.params) {
+                params.push_back(p.text);
+                arguments.push_back(p.name);
+            }
+            std::string in;
+            std::string back;
+            for (std::size_t c = 0; c < candidates.size(); ++c) {
+                if ((set & (1u << c)) == 0) continue;
+                const Converted& v = candidates[c];
+                std::vector<std::string> w = words[v.param];
+                const std::string floatType = w[v.typeWord];
+                const std::size_t digits = floatType.find_first_of("1234");
+                const std::string intType = "int" + (digits == std::string::npos ? "" : floatType.substr(digits));
+                w[v.typeWord] = intType;
+                params[v.param].clear();
+                for (const std::string& x : w) params[v.param] += (params[v.param].empty() ? "" : " ") + x;
+                const std::string name = f.params[v.param].name;
+                const std::string local = "vellmora_" + name;
+                in += floatType + " " + local + (v.copyIn ? " = (" + floatType + ")" + name : "") + "; ";
+                back += name + " = (" + intType + ")" + local + "; ";
+                arguments[v.param] = local;
+            }
+            std::string list;
+            std::string call;
+            for (std::size_t i = 0; i < params.size(); ++i) {
+                list += (i == 0 ? "" : ", ") + params[i];
+                call += (i == 0 ? "" : ", ") + arguments[i];
+            }
+            const bool returns = f.returnType != "void";
+            text += " " + f.returnType + " " + f.name + "(" + list + ") { " + in +
+                    (returns ? f.returnType + " vellmora_result = " : "") + f.name + "(" + call + "); " + back +
+                    (returns ? "return vellmora_result; " : "") + "}";
+        }
+        return text;
     }
 
     // ---- techniques ----
@@ -562,8 +692,12 @@ private:
         Next();
         const Token& profileToken = Cur();
         call.profile = ExpectIdentifier("a shader profile");
-        static constexpr std::string_view vertexProfiles[] = {"vs_2_0", "vs_2_a", "vs_3_0"};
-        static constexpr std::string_view pixelProfiles[] = {"ps_2_0", "ps_2_a", "ps_2_b", "ps_3_0"};
+        // Shader model 1 is compiled as 2: the HLSL front end takes any profile's language, and
+        // what compiles for 1 fits in 2.
+        static constexpr std::string_view vertexProfiles[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_2_sw", "vs_3_0",
+                                                              "vs_3_sw"};
+        static constexpr std::string_view pixelProfiles[] = {"ps_1_1", "ps_1_2", "ps_1_3", "ps_1_4", "ps_2_0",
+                                                             "ps_2_a", "ps_2_b", "ps_2_sw", "ps_3_0", "ps_3_sw"};
         const bool known = stage == ShaderStage::Vertex
                                ? std::find(std::begin(vertexProfiles), std::end(vertexProfiles), call.profile) !=
                                      std::end(vertexProfiles)
@@ -659,6 +793,7 @@ private:
     std::map<std::string, ConstantNumbers, std::less<>> constants_;  // by name, for constant expressions
     std::set<std::string, std::less<>> parameters_;  // the names among them that are parameters
     bool namesParameter_ = false;  // whether the expression evaluated last named a parameter
+    std::vector<std::pair<std::string, std::size_t>> bodyEnds_;  // of each function, where its body ends
 };
 
 }  // namespace

@@ -149,13 +149,8 @@ ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock&
             });
         }
     }
-    int stage = 0;
-    for (int node : topLevel_) {
-        ParameterNode& n = nodes_[static_cast<std::size_t>(node)];
-        if (n.base != BaseType::Sampler) continue;
-        n.sampler = stage++;
-    }
     for (std::size_t i = 0; i < source.parameters.size(); ++i) {
+        nodes_[static_cast<std::size_t>(topLevel_[i])].sampler = source.parameters[i].samplerStage;
         nodes_[static_cast<std::size_t>(topLevel_[i])].samplerStates = source.parameters[i].samplerStates;
         if (source.parameters[i].samplerTexture.empty()) continue;
         nodes_[static_cast<std::size_t>(topLevel_[i])].texture = Find(source.parameters[i].samplerTexture);

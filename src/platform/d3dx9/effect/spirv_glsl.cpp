@@ -24,8 +24,9 @@ constexpr std::uint32_t kBuiltInPosition = 0;
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    // Shader Model 3 takes the Direct3D 10 spellings: SV_Position, SV_Target, SV_Target1.
     if (s.rfind("SV_", 0) == 0) s = s.substr(3);
-    if (s == "TARGET") s = "COLOR";
+    if (s.rfind("TARGET", 0) == 0) s = "COLOR" + s.substr(6);
     return s;
 }
 
@@ -76,6 +77,10 @@ void MakePositionBuiltIn(std::vector<std::uint32_t>& spirv) {
         i += count;
     }
 }
+
+// What the device binds, for messages about inputs it cannot.
+constexpr char kAttributeSlots[] =
+    "the device has POSITION0, NORMAL0, TEXCOORD0-7, COLOR0-1, TANGENT0, BINORMAL0, BLENDWEIGHT0, BLENDINDICES0";
 
 struct ContextDeleter {
     void operator()(spvc_context_s* context) const { spvc_context_destroy(context); }
@@ -138,8 +143,21 @@ private:
                                            : vellmora::d3d9::AttributeLocation(static_cast<BYTE>(usage),
                                                                                static_cast<BYTE>(index));
             if (location < 0) {
-                error = "vertex input semantic " + semantic + " has no attribute location";
+                error = "vertex input semantic " + semantic + " has no attribute location: " + kAttributeSlots;
                 return false;
+            }
+            // A matrix takes one attribute per row, at consecutive locations: its semantic's
+            // next indices must be the next attributes.
+            const spvc_type type = spvc_compiler_get_type_handle(compiler_, variable.type_id);
+            const unsigned rows = spvc_type_get_columns(type);
+            for (unsigned r = 1; r < rows; ++r) {
+                if (vellmora::d3d9::AttributeLocation(static_cast<BYTE>(usage), static_cast<BYTE>(index + r)) !=
+                    location + static_cast<int>(r)) {
+                    error = "vertex input matrix at " + semantic + " takes " + name + std::to_string(index) + " to " +
+                            name + std::to_string(index + rows - 1) +
+                            ", which are not attributes in a row (TEXCOORD0 to TEXCOORD7 are): " + kAttributeSlots;
+                    return false;
+                }
             }
             spvc_compiler_set_decoration(compiler_, variable.id, SpvDecorationLocation,
                                          static_cast<unsigned>(location));
