@@ -291,6 +291,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
         backBuffer_->BlitToWindow(gl_, width, height);
         context_->Swap();
         presentedFrameKept_ = true;
+        presented_ = true;
         presentedWidth_ = width;
         presentedHeight_ = height;
     } else {
@@ -308,12 +309,21 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
 
 void Device::RepaintPresentedFrame()
 {
-    if (!presentedFrameKept_ || !MakeCurrent()) {
+    if (!MakeCurrent()) {
         return;
     }
     UINT width = 0;
     UINT height = 0;
     context_->DrawableSize(width, height);
+    if (!presented_) {
+        // A window shown before the first Present gets black, as a window on Windows is
+        // painted when shown: a Wayland compositor maps a surface only once it has a picture.
+        PresentBlack();
+        return;
+    }
+    if (!presentedFrameKept_) {
+        return;
+    }
     // A window of another size waits for the next Present; its background is black meanwhile.
     if (width != presentedWidth_ || height != presentedHeight_) {
         return;
@@ -322,6 +332,19 @@ void Device::RepaintPresentedFrame()
     context_->Swap();
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present (repaint)");
+}
+
+void Device::PresentBlack()
+{
+    constexpr float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    gl_.BindDrawFramebuffer(0);
+    gl_.ClearColor(black);
+    gl_.ColorMask(0xFu);
+    gl_.Enable(GlCapability::ScissorTest, false);
+    glClear(GL_COLOR_BUFFER_BIT);
+    context_->Swap();
+    BindBackBuffer();
+    VELLMORA_GL_CHECK("IDirect3DDevice9::Present (first paint)");
 }
 
 HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)

@@ -130,8 +130,9 @@ private:
     }
     void FindVertexLimit();
     // Shows the last presented picture again, if the back buffer still holds it and the
-    // window has the size it was shown at; nothing is drawn.
+    // window has the size it was shown at; nothing is drawn. Before the first Present, black.
     void RepaintPresentedFrame();
+    void PresentBlack();
     // Before every draw, so the check is inline.
     void FlushTextures()
     {
@@ -170,6 +171,8 @@ private:
     // the buffer was made or, with D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL, since the last Present.
     // Until then a depth clear may clear the stencil too (see Clear).
     bool stencilObservable_ = false;
+    // Whether any Present has shown a picture in the window.
+    bool presented_ = false;
     UINT presentedWidth_ = 0;
     UINT presentedHeight_ = 0;
     std::uint64_t lastSerial_ = 0;

@@ -6,6 +6,7 @@
 #include "message_queue.h"
 #include "window.h"
 #include "window_registry.h"
+#include "x_window_properties.h"
 
 namespace vellmora::win32 {
 namespace {
@@ -84,17 +85,7 @@ void EventTranslator::WindowEvent(const SDL_WindowEvent& event) {
             Post(hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
         }
         break;
-    case SDL_WINDOWEVENT_RESTORED:
-        if (window->NoteRestored()) {
-            Post(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeLParam(*window));
-            // An activation seen while minimised carried the minimised flag; the restored
-            // window is active again.
-            if (HasInputFocus(*window)) {
-                window->SetActive(true);
-                Post(hWnd, WM_ACTIVATE, ActivationWParam(WA_ACTIVE, false), 0);
-            }
-        }
-        break;
+    case SDL_WINDOWEVENT_RESTORED: Restored(*window); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         if (!window->Active()) {
             window->SetActive(true);
@@ -109,6 +100,30 @@ void EventTranslator::WindowEvent(const SDL_WindowEvent& event) {
         break;
     case SDL_WINDOWEVENT_CLOSE: Post(hWnd, WM_CLOSE, 0, 0); break;
     default: break;
+    }
+}
+
+void EventTranslator::EndMinimisationOfFocused() {
+    // Wayland tells a window neither that it was minimised nor that it came back, and the
+    // compositor gives the keyboard only to a window on screen. A window minimised because it
+    // lost the focus, which came back before the minimising, is on screen too.
+    windows_.ForEach([this](Window& window) {
+        if (window.Minimized() && HasInputFocus(window) && !IsXWindow(window.Sdl())) {
+            Restored(window);
+        }
+    });
+}
+
+void EventTranslator::Restored(Window& window) {
+    if (!window.NoteRestored()) {
+        return;
+    }
+    Post(window.Handle(), WM_SIZE, SIZE_RESTORED, ClientSizeLParam(window));
+    // An activation seen while minimised carried the minimised flag; the restored window is
+    // active again.
+    if (HasInputFocus(window)) {
+        window.SetActive(true);
+        Post(window.Handle(), WM_ACTIVATE, ActivationWParam(WA_ACTIVE, false), 0);
     }
 }
 

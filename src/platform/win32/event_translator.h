@@ -19,10 +19,14 @@ class EventTranslator {
 public:
     EventTranslator(WindowRegistry& windows, MessageQueue& queue);
     void Translate(const SDL_Event& event);
+    // After the pending events: a minimised window with the keyboard focus is restored where
+    // the window system reports no minimising (Wayland).
+    void EndMinimisationOfFocused();
 
 private:
     void Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     void WindowEvent(const SDL_WindowEvent& event);
+    void Restored(Window& window);
     void Key(const SDL_KeyboardEvent& event);
     void Text(const SDL_TextInputEvent& event);
     void Motion(const SDL_MouseMotionEvent& event);

@@ -13,7 +13,7 @@ SdlVideo::~SdlVideo() {
     }
 }
 
-bool SdlVideo::Ensure() {
+bool SdlVideo::Ensure(const char* applicationId) {
     if (initialised_) {
         return true;
     }
@@ -25,6 +25,10 @@ bool SdlVideo::Ensure() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // SDL's Wayland back end reads the id from its environment variable; one the user set wins.
+    if (applicationId != nullptr && *applicationId != '\0') {
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", applicationId, 0);
+    }
     // No display is an ordinary failure of window creation, which the caller reports; SDL's
     // invisible drivers count as no display unless they were asked for by name.
     // SDL's X11 video loads the GL driver, whose shader cache must be safe by then.

@@ -10,8 +10,10 @@ public:
     SdlVideo& operator=(const SdlVideo&) = delete;
     ~SdlVideo();
 
-    // Initialises SDL video if it is not yet; false when no display can be opened.
-    bool Ensure();
+    // Initialises SDL video if it is not yet; false when no display can be opened. On Wayland
+    // the application id (what X calls the window class) is fixed when video starts, so the
+    // first window's class name, when that is what starts it, becomes the id of every window.
+    bool Ensure(const char* applicationId = nullptr);
     bool Initialised() const { return initialised_; }
     // True when SDL runs on X11, where the window manager is asked for frame sizes directly.
     bool IsX11() const;

@@ -48,7 +48,7 @@ void System::SendSize(Window& window, WPARAM kind) {
 HWND System::CreateTopLevel(DWORD exStyle, const char* className, const char* title, DWORD style,
                             const RECT& outer) {
     const WindowClass* windowClass = classes_.Find(className);
-    if (windowClass == nullptr || (style & WS_CHILD) != 0 || !video_.Ensure()) {
+    if (windowClass == nullptr || (style & WS_CHILD) != 0 || !video_.Ensure(windowClass->name.c_str())) {
         return nullptr;
     }
     const Uint32 frameFlags = SdlFrameFlagsForStyle(style);
@@ -192,6 +192,7 @@ void System::Pump() {
     while (SDL_PollEvent(&event) != 0) {
         translator_.Translate(event);
     }
+    translator_.EndMinimisationOfFocused();
 }
 
 bool System::Peek(MSG& msg, HWND hWnd, UINT filterMin, UINT filterMax, bool remove) {

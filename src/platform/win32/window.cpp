@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include <SDL2/SDL_events.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -98,9 +100,13 @@ bool Window::ApplyFrame(const FrameExtents& frame) {
     const Uint32 flags = SdlFrameFlagsForStyle(style_);
     if (flags != frameFlags_) {
         ClearToBackground(sdl_.get());
+        frameFlags_ = flags;
+        // SDL changes no frame of a window in the full-screen state.
+        if (fullScreen_ && !CoversItsDisplay()) {
+            SetFullScreenState(false);
+        }
         SDL_SetWindowResizable(sdl_.get(), (flags & SDL_WINDOW_RESIZABLE) ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowBordered(sdl_.get(), (flags & SDL_WINDOW_BORDERLESS) ? SDL_FALSE : SDL_TRUE);
-        frameFlags_ = flags;
     }
     SetMotifHints(sdl_.get(), style_);
     frame_ = frame;
@@ -114,7 +120,30 @@ void Window::SetTopmost(bool topmost) {
     }
 }
 
+bool Window::CoversItsDisplay() const {
+    if ((frameFlags_ & SDL_WINDOW_BORDERLESS) == 0) {
+        return false;
+    }
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(sdl_.get());
+    return display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && clientX_ == bounds.x &&
+           clientY_ == bounds.y && clientWidth_ == bounds.w && clientHeight_ == bounds.h;
+}
+
+void Window::SetFullScreenState(bool fullScreen) {
+    SDL_SetWindowFullscreen(sdl_.get(), fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullScreen_ = fullScreen;
+}
+
 void Window::PushGeometry() {
+    // A frameless window over the whole display is what Windows treats as full screen; here it
+    // takes the window system's full-screen state (EWMH's on X11, the compositor's on Wayland),
+    // so that panels and compositors treat it as such. The state goes before the window takes
+    // its new place and comes after it has taken the display's.
+    const bool fullScreen = CoversItsDisplay();
+    if (fullScreen_ && !fullScreen) {
+        SetFullScreenState(false);
+    }
     // An X move sets the position of the frame once the window manager has reparented the
     // window (and of the window that will be framed when it is mapped); SDL subtracts the
     // border it believes in, so hand it the frame position plus that belief.
@@ -128,6 +157,9 @@ void Window::PushGeometry() {
     }
     SDL_SetWindowSize(sdl_.get(), std::max(1, clientWidth_), std::max(1, clientHeight_));
     SDL_SetWindowPosition(sdl_.get(), clientX_ - frame_.left + sdlLeft, clientY_ - frame_.top + sdlTop);
+    if (fullScreen && !fullScreen_) {
+        SetFullScreenState(true);
+    }
 }
 
 void Window::Show() {
@@ -138,6 +170,20 @@ void Window::Show() {
     SDL_ShowWindow(sdl_.get());
     SDL_RaiseWindow(sdl_.get());
     visible_ = true;
+    if (!IsXWindow(sdl_.get())) {
+        ExposeShown();
+    }
+}
+
+void Window::ExposeShown() {
+    // An X server exposes a window when it maps it, and whoever draws into it paints it then.
+    // A Wayland compositor maps a surface only once it holds a picture, so the shown window is
+    // told here; the event's watchers (the device) paint it before this returns.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(sdl_.get());
+    SDL_PushEvent(&exposed);
 }
 
 void Window::Hide() {

@@ -72,6 +72,9 @@ public:
 
 private:
     void PushGeometry();
+    bool CoversItsDisplay() const;
+    void SetFullScreenState(bool fullScreen);
+    void ExposeShown();
 
     HWND handle_;
     WNDPROC procedure_;
@@ -87,6 +90,7 @@ private:
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     bool topmost_ = false;
+    bool fullScreen_ = false;
     bool visible_ = false;
     bool minimized_ = false;
     bool active_ = false;

@@ -21,6 +21,12 @@ public:
     std::shared_ptr<Window> Find(HWND handle) const;
     std::shared_ptr<Window> FindBySdlId(Uint32 id) const;
     bool AnyOfClass(ATOM atom) const;
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const auto& [handle, window] : windows_) {
+            visit(*window);
+        }
+    }
 
 private:
     std::map<HWND, std::shared_ptr<Window>> windows_;

@@ -41,6 +41,10 @@ std::optional<XTarget> XTargetOf(SDL_Window* window) {
 
 }  // namespace
 
+bool IsXWindow(SDL_Window* window) {
+    return XTargetOf(window).has_value();
+}
+
 void PrepareXWindow(SDL_Window* window, std::string className) {
     const auto target = XTargetOf(window);
     if (!target) {

@@ -14,6 +14,9 @@
 
 namespace vellmora::win32 {
 
+// Whether SDL runs the window on X11.
+bool IsXWindow(SDL_Window* window);
+
 // Class name and background; once, before the window is first shown, as ICCCM asks.
 void PrepareXWindow(SDL_Window* window, std::string className);
 
