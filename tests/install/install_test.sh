@@ -92,6 +92,12 @@ start_from_root() {
   local geometry
   geometry=$(xwininfo -id "${window}" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
   [ "${geometry}" = "960x540" ] || fail "client area ${geometry}, not half the 1920 x 1080 screen"
+  # A task bar ties the window to the menu entry through the entry's StartupWMClass.
+  local wm_class entry_class
+  wm_class=$(xprop -id "${window}" WM_CLASS | sed -nE 's/.*= "[^"]*", "([^"]*)"$/\1/p')
+  entry_class=$(sed -n 's/^StartupWMClass=//p' "${prefix}/share/applications/vellmora-demo.desktop")
+  [ -n "${wm_class}" ] && [ "${wm_class}" = "${entry_class}" ] ||
+    fail "the window's class '${wm_class}' is not the desktop entry's StartupWMClass '${entry_class}'"
   xdotool windowactivate --sync "${window}" || fail "the window could not be activated; $(demo_state "${demo}" "${log}")"
   # Not checked: the demo may have destroyed its window on the press before xdotool sends the
   # release to it. Whether ESC arrived shows in how the demo ends.
@@ -108,7 +114,7 @@ start_from_root() {
   local status=$?
   [ "${status}" -eq 0 ] || fail "exit status ${status} after ESC; stderr: $(cat "${log}")"
   rm -f "${log}"
-  echo "started from /, showed a ${geometry} window, ended with status 0 on ESC"
+  echo "started from /, showed a ${geometry} window of class ${wm_class}, ended with status 0 on ESC"
 }
 
 # The figure after a label on a line of the report, e.g. figure median "${line}".
