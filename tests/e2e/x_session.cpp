@@ -26,6 +26,13 @@ std::string& DemoPathStorage() {
     return path;
 }
 
+std::string XWindowList();
+
+std::string (*&WindowListerStorage())() {
+    static std::string (*lister)() = XWindowList;
+    return lister;
+}
+
 void CollectTitled(Display* display, Window from, Atom name, Atom utf8, const std::string& title,
                    std::vector<unsigned long>& found) {
     Atom type = 0;
@@ -188,7 +195,11 @@ bool AnyWindowShown(const std::string& title) {
     return false;
 }
 
-std::string WindowList() {
+std::string WindowList() { return WindowListerStorage()(); }
+
+namespace {
+
+std::string XWindowList() {
     std::string named;
     std::istringstream tree(Run("xwininfo -root -tree 2>/dev/null"));
     for (std::string line; std::getline(tree, line);) {
@@ -198,6 +209,8 @@ std::string WindowList() {
     }
     return named;
 }
+
+}  // namespace
 
 unsigned long WaitForWindow(const std::string& title, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -264,8 +277,13 @@ bool XDo(const std::string& arguments) { return std::system(("xdotool " + argume
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-Screenshot TakeScreenshot() {
-    const std::string ppm = Run("import -window root -depth 8 ppm:- 2>/dev/null");
+std::string CommandOutput(const std::string& command) { return Run(command); }
+
+void SetWindowLister(std::string (*lister)()) { WindowListerStorage() = lister; }
+
+Screenshot TakeScreenshot() { return ScreenshotFromPpm(Run("import -window root -depth 8 ppm:- 2>/dev/null")); }
+
+Screenshot ScreenshotFromPpm(const std::string& ppm) {
     Screenshot shot;
     std::istringstream header(ppm);
     std::string magic;

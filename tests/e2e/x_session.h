@@ -57,6 +57,10 @@ unsigned long WaitForWindow(const std::string& title, int seconds = kEventSecond
 bool AnyWindowShown(const std::string& title);
 // The named windows of the session, one per line, as xwininfo lists them: for failure messages.
 std::string WindowList();
+// Another session's list for WindowList (and so Demo::Describe).
+void SetWindowLister(std::string (*lister)());
+// What a shell command line writes to stdout.
+std::string CommandOutput(const std::string& command);
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -81,6 +85,8 @@ struct Screenshot {
     const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 };
 Screenshot TakeScreenshot();
+// An 8-bit binary PPM; empty when the text is not one.
+Screenshot ScreenshotFromPpm(const std::string& ppm);
 // Writes the shot as a PPM file named name in a folder of this test run; returns its path.
 std::string SaveScreenshot(const Screenshot& shot, const std::string& name);
 
