@@ -367,6 +367,8 @@ TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
     EXPECT_EQ(full.y, 0);
     EXPECT_EQ(full.width, 1920);
     EXPECT_EQ(full.height, 1080);
+    // The window manager's full-screen state, not only a window of the screen's size.
+    EXPECT_TRUE(WaitForFullScreenState(window_, true)) << Seen("_NET_WM_STATE_FULLSCREEN");
     // The same room at twice the size: the back buffer took the screen's size.
     ASSERT_TRUE(Await("the room at twice the size", [&](const Screenshot& s) {
         return YellowPixels(s, {0, 0, 260, 125}) > 400 && DifferenceAtHalfSize(windowed, s, ROOM) < 3.0;
@@ -378,6 +380,7 @@ TEST_F(DemoTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
     EXPECT_EQ(back.y, CLIENT_Y);
     EXPECT_EQ(back.width, CLIENT_W);
     EXPECT_EQ(back.height, CLIENT_H);
+    EXPECT_TRUE(WaitForFullScreenState(window_, false)) << Seen("no _NET_WM_STATE_FULLSCREEN");
     const Geometry frameBack = FrameGeometry(window_);
     EXPECT_EQ(frameBack.x, frame.x);
     EXPECT_EQ(frameBack.y, frame.y);

@@ -262,6 +262,18 @@ Geometry WaitForGeometry(unsigned long window, int x, int y, int width, int heig
     return g;
 }
 
+bool WaitForFullScreenState(unsigned long window, bool fullScreen, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const std::string command = "xprop -id " + std::to_string(window) + " _NET_WM_STATE 2>/dev/null";
+    while ((Run(command).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos) != fullScreen) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Pause(100);
+    }
+    return true;
+}
+
 bool WaitForViewable(unsigned long window, bool viewable, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (WindowGeometry(window).viewable != viewable) {

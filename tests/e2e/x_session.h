@@ -72,6 +72,9 @@ Geometry WindowGeometry(unsigned long window);
 Geometry FrameGeometry(unsigned long window);
 // Waits until the client window has this geometry; the last one seen.
 Geometry WaitForGeometry(unsigned long window, int x, int y, int width, int height, int seconds = kEventSeconds);
+// Waits until the window's _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN (or not); whether it
+// got there in time.
+bool WaitForFullScreenState(unsigned long window, bool fullScreen, int seconds = kEventSeconds);
 // Waits until the window's map state is viewable (or not); whether it got there in time.
 bool WaitForViewable(unsigned long window, bool viewable, int seconds = kEventSeconds);
 
