@@ -16,6 +16,7 @@
 #include "render/content_loading.h"
 #include "render/frame_rendering.h"
 #include "render/live_content.h"
+#include "render/screenshot.h"
 #include "scene/frame_timer.h"
 #include "scene/frame_update.h"
 #include "scene/scene_state.h"
@@ -30,6 +31,8 @@ constexpr char WINDOW_CLASS_NAME[] = "D3D9WindowClass";
 constexpr char WINDOW_TITLE[] = "Vellmora Demo";
 constexpr DWORD WINDOW_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 constexpr DWORD WINDOW_EX_STYLE = WS_EX_OVERLAPPEDWINDOW;
+// The previous-key-state bit of a key message's lParam.
+constexpr LPARAM KEY_WAS_DOWN = 1 << 30;
 // Deliberately not 0: whoever started us must be able to tell that start-up failed.
 constexpr int EXIT_STARTUP_FAILURE = 1;
 
@@ -158,6 +161,13 @@ LRESULT CALLBACK WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CHAR:
             HandleChar(hWnd, wParam);
+            break;
+        case WM_KEYDOWN:
+            // A held key repeats; one picture per press.
+            if (wParam == VK_F12 && (lParam & KEY_WAS_DOWN) == 0) {
+                g_screenshotRequested = true;
+            }
+            ProcessMouseInput(hWnd, msg, wParam, lParam);
             break;
         case WM_SYSKEYDOWN:
             if (wParam == VK_RETURN) {

@@ -98,6 +98,15 @@ bool OpenBenchmarkCsv() {
     return true;
 }
 
+void DiscardBenchmarkCsv() {
+    if (g_pBenchmarkCsv == nullptr) {
+        return;
+    }
+    std::fclose(g_pBenchmarkCsv);
+    g_pBenchmarkCsv = nullptr;
+    std::remove(BenchmarkCsvLocation().c_str());
+}
+
 void StartBenchmark() {
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);

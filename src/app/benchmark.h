@@ -25,6 +25,9 @@ BenchmarkFigures ComputeBenchmarkFigures(std::vector<double>& frameTimesMs);
 // Opens the CSV file when one is asked for; false, with the reason on stderr, when it cannot
 // be written. Called before the window exists, so a bad path costs no start-up.
 bool OpenBenchmarkCsv();
+// Removes the CSV file opened for a run that never got to write it (start-up failed), so that
+// no empty file is left behind; nothing otherwise.
+void DiscardBenchmarkCsv();
 // Starts the clock; called once, just before the frame loop.
 void StartBenchmark();
 // Called after each drawn frame: a frame's time runs from the end of the frame before it (or

@@ -14,5 +14,7 @@ int main(int argc, char* argv[]) {
     if (g_options.benchmark && !OpenBenchmarkCsv()) {
         return EXIT_BENCHMARK_OUTPUT_FAILURE;
     }
-    return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
+    const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
+    DiscardBenchmarkCsv();
+    return exitCode;
 }

@@ -7,6 +7,7 @@
 #include "render/content_objects.h"
 #include "render/heads_up_text.h"
 #include "render/live_content.h"
+#include "render/screenshot.h"
 #include "scene/room_geometry.h"
 #include "scene/scene_state.h"
 
@@ -123,5 +124,8 @@ void RenderFrame() {
     RenderLiveContentErrors();
 
     g_pDevice->EndScene();
+    if (g_screenshotRequested) {
+        SaveScreenshot();
+    }
     g_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
 }

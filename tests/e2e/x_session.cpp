@@ -109,6 +109,9 @@ Demo::Demo(const std::string& workingDir, const std::vector<std::pair<std::strin
     char path[] = "/tmp/vellmora-e2e-stderr-XXXXXX";
     const int fd = mkstemp(path);
     stderrPath_ = path;
+    char outPath[] = "/tmp/vellmora-e2e-stdout-XXXXXX";
+    const int outFd = mkstemp(outPath);
+    stdoutPath_ = outPath;
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(workingDir.c_str()) != 0) {
@@ -122,10 +125,12 @@ Demo::Demo(const std::string& workingDir, const std::vector<std::pair<std::strin
             }
         }
         dup2(fd, STDERR_FILENO);
+        dup2(outFd, STDOUT_FILENO);
         execv(DemoPath().c_str(), argv.data());
         _exit(127);
     }
     close(fd);
+    close(outFd);
 }
 
 Demo::~Demo() {
@@ -134,6 +139,7 @@ Demo::~Demo() {
         WaitForExit(10);
     }
     std::remove(stderrPath_.c_str());
+    std::remove(stdoutPath_.c_str());
 }
 
 std::optional<int> Demo::WaitForExit(int seconds) {
@@ -154,6 +160,13 @@ std::optional<int> Demo::WaitForExit(int seconds) {
 }
 
 bool Demo::Running() { return pid_ > 0 && !WaitForExit(0).has_value(); }
+
+std::string Demo::Stdout() const {
+    std::ifstream in(stdoutPath_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::string Demo::Stderr() const {
     std::ifstream in(stderrPath_);

@@ -21,7 +21,7 @@ std::string SourceDir();
 class Demo {
 public:
     // Starts the demo with workingDir as its working directory and the arguments on its command
-    // line; stderr goes to a file. Each (name, value) of environment is set for it, or removed
+    // line; stdout and stderr go to files. Each (name, value) of environment is set for it, or removed
     // when the value is empty.
     explicit Demo(const std::string& workingDir,
                   const std::vector<std::pair<std::string, std::string>>& environment = {},
@@ -33,6 +33,7 @@ public:
     // The exit status once the process has ended within the time; empty otherwise.
     std::optional<int> WaitForExit(int seconds);
     bool Running();
+    std::string Stdout() const;
     std::string Stderr() const;
     pid_t Pid() const { return pid_; }
     // For failure messages: whether it runs or how it ended, its stderr, the stacks of its
@@ -41,6 +42,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    std::string stdoutPath_;
     std::string stderrPath_;
     std::optional<int> status_;
 };

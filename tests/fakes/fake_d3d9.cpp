@@ -41,6 +41,26 @@ private:
     FakeTexture& texture_;
 };
 
+// The back buffer or a system-memory copy: a description and nothing to lock.
+class FakePlainSurface final : public Counted<IDirect3DSurface9> {
+public:
+    FakePlainSurface(std::string name, const D3DSURFACE_DESC& desc) : Counted(std::move(name)), desc_(desc) {}
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
+        const HRESULT hr = RecordD3DCall(Name(), "GetDesc", {PointerArg(desc)});
+        if (SUCCEEDED(hr) && desc != nullptr) {
+            *desc = desc_;
+        }
+        return hr;
+    }
+    HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override {
+        return RecordD3DCall(Name(), "LockRect", {PointerArg(lockedRect), PointerArg(rect), flags});
+    }
+    HRESULT UnlockRect() override { return RecordD3DCall(Name(), "UnlockRect", {}); }
+
+private:
+    D3DSURFACE_DESC desc_;
+};
+
 class FakeVertexBuffer final : public Counted<IDirect3DVertexBuffer9> {
 public:
     FakeVertexBuffer(std::string name, UINT length) : Counted(std::move(name)) { Memory().resize(length); }
@@ -136,6 +156,23 @@ public:
             *viewport = {0, 0, 960, 540, 0.0f, 1.0f};
         }
         return hr;
+    }
+    HRESULT GetBackBuffer(UINT swapChain, UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override {
+        const HRESULT hr = RecordD3DCall(Name(), "GetBackBuffer", {swapChain, backBuffer, type});
+        const D3DSURFACE_DESC desc{State().backBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                                   D3DMULTISAMPLE_4_SAMPLES, 0, State().backBufferWidth, State().backBufferHeight};
+        return Create<FakePlainSurface>(hr, surface, "back buffer", desc);
+    }
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) override {
+        return RecordD3DCall(Name(), "GetRenderTargetData", {PointerArg(renderTarget), PointerArg(destSurface)},
+                             NameOf(renderTarget) + " -> " + NameOf(destSurface));
+    }
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, HANDLE* shared) override {
+        const HRESULT hr =
+            RecordD3DCall(Name(), "CreateOffscreenPlainSurface", {width, height, format, pool, PointerArg(shared)});
+        const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, 0, pool, D3DMULTISAMPLE_NONE, 0, width, height};
+        return Create<FakePlainSurface>(hr, surface, "system-memory surface", desc);
     }
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, HANDLE* shared) override {

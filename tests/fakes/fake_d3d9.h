@@ -73,6 +73,10 @@ struct FakeD3DState {
     // TestCooperativeLevel returns these in order, then D3D_OK.
     std::deque<HRESULT> cooperativeLevels;
     INT surfacePitch = 8;  // the pitch LockRect reports for a 2-texel-wide surface
+    // What GetBackBuffer's surface describes.
+    D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
+    UINT backBufferWidth = 960;
+    UINT backBufferHeight = 540;
     std::map<std::string, FakeEffectFile> effectFiles;
     // Called after every logged call (a test may change the fakes from inside a frame).
     std::function<void(const D3DCall&)> onCall;

@@ -96,6 +96,13 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, IDi
     return hr;
 }
 
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat, IDirect3DSurface9* srcSurface,
+                               const PALETTEENTRY* srcPalette, const RECT* srcRect) {
+    return RecordD3DCall("D3DXSaveSurfaceToFileA", "D3DXSaveSurfaceToFileA",
+                         {destFormat, PointerArg(srcSurface), PointerArg(srcPalette), PointerArg(srcRect)},
+                         destFile != nullptr ? destFile : "");
+}
+
 HRESULT D3DXCreateSphere(IDirect3DDevice9* device, FLOAT radius, UINT slices, UINT stacks, ID3DXMesh** mesh,
                          ID3DXBuffer** adjacency) {
     const HRESULT hr = RecordD3DCall("D3DXCreateSphere", "D3DXCreateSphere",

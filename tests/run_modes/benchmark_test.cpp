@@ -165,6 +165,23 @@ TEST_F(BenchmarkClock, WritesEveryFrameTimeToTheCsvFile) {
     EXPECT_EQ(csv.Contents(), "frame,milliseconds,warmup\n1,4.0000,0\n2,7.0000,0\n3,14.0000,0\n");
 }
 
+// A run whose start-up failed leaves no empty file; a run that reported keeps its file.
+TEST_F(BenchmarkClock, TheCsvFileOfARunThatNeverStartedIsRemoved) {
+    const TemporaryPath csv;
+    g_options.benchmarkCsvPath = csv.String();
+    ASSERT_TRUE(OpenBenchmarkCsv());
+    ASSERT_TRUE(std::filesystem::exists(csv.String()));
+    DiscardBenchmarkCsv();
+    EXPECT_FALSE(std::filesystem::exists(csv.String()));
+
+    g_options.benchmarkSeconds = 0.01;
+    ASSERT_TRUE(OpenBenchmarkCsv());
+    Run({1010});
+    Report();
+    DiscardBenchmarkCsv();
+    EXPECT_EQ(csv.Contents(), "frame,milliseconds,warmup\n1,10.0000,0\n");
+}
+
 // Warm-up until 30 ms have passed (two frames), then 20 ms measured from the end of the warm-up.
 TEST_F(BenchmarkClock, WarmupFramesAreLeftOutOfTheFiguresAndMarkedInTheCsv) {
     const TemporaryPath csv;

@@ -1,5 +1,6 @@
 // IDirect3DDevice9 over one OpenGL context. Split over device.cpp (life cycle, presentation,
-// loss), device_state.cpp (states and textures) and device_draw.cpp (input, clears, draws).
+// loss), device_state.cpp (states and textures), device_draw.cpp (input, clears, draws),
+// device_resources.cpp (creation) and device_surfaces.cpp (the back buffer as a surface).
 #pragma once
 
 #include "back_buffer.h"
@@ -42,6 +43,8 @@ public:
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
     HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    HRESULT GetBackBuffer(UINT swapChain, UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) override;
 
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, HANDLE* sharedHandle) override;
@@ -51,6 +54,8 @@ public:
                               IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle) override;
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                     IDirect3DVertexDeclaration9** declaration) override;
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, HANDLE* sharedHandle) override;
 
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
     HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* streamData, UINT offsetInBytes,
@@ -87,6 +92,8 @@ public:
     void InvalidateGLStateCache();
     GlFrameFences& frameEnds() { return frameEnds_; }
     HRESULT ReadBack(std::vector<DWORD>& argb, UINT& width, UINT& height);
+    // The back buffer as GetBackBuffer's surface describes it.
+    D3DSURFACE_DESC BackBufferDesc() const;
     std::size_t vertexArrayCount() const { return vertexArrays_.size(); }
     FrameStatistics& statistics() { return statistics_; }
     RenderStateValues& renderStateValues() { return renderStates_; }

@@ -24,6 +24,23 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
 // images with alpha), managed pool. On failure *texture is null.
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, IDirect3DTexture9** texture);
 
+enum D3DXIMAGE_FILEFORMAT {
+    D3DXIFF_BMP = 0,
+    D3DXIFF_JPG = 1,
+    D3DXIFF_TGA = 2,
+    D3DXIFF_PNG = 3,
+    D3DXIFF_DDS = 4,
+    D3DXIFF_PPM = 5,
+    D3DXIFF_DIB = 6,
+    D3DXIFF_HDR = 7,
+    D3DXIFF_PFM = 8,
+};
+
+// Writes the surface (or the srcRect part of it) to a file. PNG of an A8R8G8B8 or X8R8G8B8
+// surface is what is supported; palette must be null. The surface must be lockable.
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat, IDirect3DSurface9* srcSurface,
+                               const PALETTEENTRY* srcPalette, const RECT* srcRect);
+
 // ---- Meshes -------------------------------------------------------------------------------------
 constexpr UINT MAX_FVF_DECL_SIZE = MAXD3DDECLLENGTH + 1;
 constexpr DWORD D3DXMESH_32BIT = 0x001;

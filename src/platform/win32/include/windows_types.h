@@ -75,6 +75,13 @@ struct POINT {
     LONG y;
 };
 
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+
 union LARGE_INTEGER {
     struct {
         DWORD LowPart;
