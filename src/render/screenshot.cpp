@@ -27,7 +27,12 @@ std::string ScreenshotPath() {
     std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", std::localtime(&now));
     std::error_code error;
     for (int n = 1; n <= MAX_SAME_SECOND; ++n) {
-        const std::string name = std::string("vellmora-demo-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        char name[64] = "";
+        if (n == 1) {
+            std::snprintf(name, sizeof(name), "vellmora-demo-%s.png", stamp);
+        } else {
+            std::snprintf(name, sizeof(name), "vellmora-demo-%s-%d.png", stamp, n);
+        }
         const std::filesystem::path path = std::filesystem::absolute(InCallerFolder(name), error);
         if (!error && !std::filesystem::exists(path, error)) {
             return path.string();
