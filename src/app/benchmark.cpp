@@ -181,7 +181,8 @@ bool ReportBenchmark(std::FILE* out) {
     std::fprintf(out, "Benchmark at %d x %d for %g s\n", g_benchmarkWidth, g_benchmarkHeight,
                  g_options.benchmarkSeconds);
     if (warmup > 0) {
-        std::fprintf(out, "warm-up: %zu frames in %.2f s, left out of the figures\n", warmup, warmupMs / 1000.0);
+        std::fprintf(out, "warm-up: %zu %s in %.2f s, left out of the figures\n", warmup,
+                     warmup == 1 ? "frame" : "frames", warmupMs / 1000.0);
     } else {
         std::fputs("warm-up: none\n", out);
     }

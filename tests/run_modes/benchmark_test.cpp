@@ -199,6 +199,14 @@ TEST_F(BenchmarkClock, WarmupFramesAreLeftOutOfTheFiguresAndMarkedInTheCsv) {
     EXPECT_EQ(csv.Contents(), "frame,milliseconds,warmup\n1,20.0000,1\n2,30.0000,1\n3,5.0000,0\n4,15.0000,0\n");
 }
 
+// The first frame alone may outlast a short warm-up.
+TEST_F(BenchmarkClock, AWarmupOfOneFrameSaysFrame) {
+    g_options.benchmarkWarmupSeconds = 0.01;
+    g_options.benchmarkSeconds = 0.01;
+    Run({1044, 1054});
+    EXPECT_NE(Report().find("warm-up: 1 frame in 0.04 s, left out of the figures\n"), std::string::npos);
+}
+
 // Waits while the window is inactive: the loop may wait several times in one spell.
 TEST_F(BenchmarkClock, InactiveTimeIsReportedAndInNoFrame) {
     g_options.benchmarkSeconds = 10.0;
