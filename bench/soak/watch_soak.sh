@@ -4,8 +4,8 @@
 # broken ones are nonsense, or a good file cut short in place (as an editor that truncates,
 # then writes, leaves it for a moment). The demo's live heap (mallinfo2, sampled in the process
 # by a preloaded probe) and resident memory are logged; at the end the demo is closed with ESC.
-# Passes when the demo stayed alive, exited 0, and the live heap after the first minute, taken
-# at the same point of each cycle of saves, stayed within 1 MB. The heap samples are left in /tmp/vellmora-watch-soak-heap.log.
+# Passes when the demo stayed alive, exited 0, and the live heap's level (each minute's median
+# sample) after the first minute stayed within 1 MB. The heap samples are left in /tmp/vellmora-watch-soak-heap.log.
 # Usage: bench/soak/watch_soak.sh <minutes> [build folder, default build-release]
 set -u
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -43,15 +43,8 @@ save() {
 saves=0 good=0 broken=0 cut=0 rss_max=0
 end=$(($(date +%s) + minutes * 60))
 echo "minute  saves  good  broken  cut short  RSS MB"
-start=$(date +%s)
-phase_samples="${work}/phase.log"
 while [ "$(date +%s)" -lt "${end}" ] && alive; do
   kind=$((saves % 4))
-  # The same point of every cycle of four saves, each 2 s after the one before: the heap holds
-  # the same objects there, whereas a second-by-second sample may fall on a load in flight.
-  if [ "${kind}" -eq 0 ] && [ $(($(date +%s) - start)) -ge 60 ]; then
-    tail -n 1 "${heap_log}" | awk '{ print $2 }' >> "${phase_samples}"
-  fi
   case ${kind} in
     0) printf '%s\n// version %d\n' "${good_effect}" "${saves}" | save "${effect}" "$((saves / 4))"; good=$((good + 1)) ;;
     2) save "${map}" "$((saves / 4))" < "${good_map}"; good=$((good + 1)) ;;
@@ -94,18 +87,21 @@ for _ in $(seq 300); do
   if ! alive; then wait "${pid}"; status=$?; break; fi
   sleep 0.1
 done
-# Live heap after the first minute at the same point of each cycle: lowest, highest, spread;
-# and every second's samples, in flight or not, for the first and the last minute.
-read -r heap_low heap_high <<<"$(awk '{ if (low == "" || $1 < low) low = $1; if ($1 > high) high = $1 }
-  END { print low + 0, high + 0 }' "${phase_samples}")"
-spread=$((heap_high - heap_low))
-last=$(tail -n 1 "${heap_log}" | awk '{ print $1 }')
-range() { awk -v from="$1" -v to="$2" '$1 >= from && $1 < to { if (low == "" || $2 < low) low = $2; if ($2 > high) high = $2 }
-  END { printf "%.2f to %.2f MB", low / 1048576, high / 1048576 }' "${heap_log}"; }
+# The live heap's level in each minute after the first is its median there: a sample may fall
+# on a reload in flight (a decoded colour map, a compiled effect not yet swapped in), which the
+# minute's lowest and highest samples show.
+minutes_log="${work}/minutes.log"
+awk '$1 >= 60 { print int($1 / 60), $2 }' "${heap_log}" | sort -k1,1n -k2,2n |
+  awk '{ v[$1] = v[$1] " " $2; n[$1]++ }
+    END { for (m in n) { split(substr(v[m], 2), a, " "); print m + 1, a[1], a[int((n[m] + 1) / 2)], a[n[m]] } }' |
+  sort -n >"${minutes_log}"
+read -r level_low level_high <<<"$(awk 'NR == 1 || $3 < low { low = $3 } $3 > high { high = $3 } END { print low + 0, high + 0 }' "${minutes_log}")"
+spread=$((level_high - level_low))
+echo "minute  lowest MB  median MB  highest MB"
+awk '{ printf "%6d  %9.3f  %9.3f  %10.3f\n", $1, $2 / 1048576, $3 / 1048576, $4 / 1048576 }' "${minutes_log}"
 echo "${minutes} min: ${saves} saves (${good} good, ${broken} broken of which ${cut} cut short in place);" \
-  "live heap after the first minute, same point of each cycle: ${heap_low} to ${heap_high} bytes" \
-  "(spread $((spread / 1024)) KB, $(wc -l < "${phase_samples}") samples); every second: $(range 60 120) in" \
-  "minute 2, $(range $((last - 60)) $((last + 1))) in the last; RSS at most ${rss_max} MB; exit status ${status}"
+  "live heap level (minute medians after the first minute) ${level_low} to ${level_high} bytes" \
+  "(spread $((spread / 1024)) KB); RSS at most ${rss_max} MB; exit status ${status}"
 cp "${heap_log}" /tmp/vellmora-watch-soak-heap.log 2>/dev/null
 rm -rf "${work}"
 [ "${status}" -eq 0 ] && [ "${spread}" -le $((1 << 20)) ]
