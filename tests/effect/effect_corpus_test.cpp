@@ -148,6 +148,8 @@ constexpr CorpusFile kCorpus[] = {
     {"old_profiles.fx", 2, 2},
     {"inout_int.fx", 1, 1},
     {"matrix_input.fx", 1, 1},
+    {"Library/materials.fx", 3, 4},
+    {"Library/post_process.fx", 2, 3},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -423,6 +425,38 @@ TEST_F(CorpusOnDevice, AMatrixVertexInputReadsFourTextureCoordinatesAsItsRows) {
     effect_->End();
     device_->EndScene();
     EXPECT_EQ(Rgb(vellmora::d3d9::test::Read(device_.get()).at(8, 8)), 0xFF00FFu);
+}
+
+// The larger files: a material library and a post-processing one, their constructs together.
+TEST_F(CorpusOnDevice, LibraryEffectsDrawWhatTheirTechniquesSay) {
+    ASSERT_NE(Load("Library/materials.fx"), nullptr);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    ASSERT_EQ(effect_->SetMatrix("WorldViewProjection", &identity), D3D_OK);
+    ASSERT_EQ(effect_->SetMatrix("World", &identity), D3D_OK);
+    const Ref<IDirect3DTexture9> white = Solid(0xFFFFFFFF);
+    ASSERT_EQ(effect_->SetTexture("DiffuseMap", white.get()), D3D_OK);
+    const D3DXVECTOR4 yellow(1, 1, 0, 1);
+    ASSERT_EQ(effect_->SetVector("BaseColour", &yellow), D3D_OK);
+    // The quad faces the viewer, the light shines into the screen: full diffuse.
+    EXPECT_EQ(Rgb(Draw("OpaqueMaterial").at(8, 8)), 0xFFFF00u);
+    // Alpha u >= 128: the right half.
+    EXPECT_EQ(DrawnColumns(Draw("CutoutMaterial")), "0000000011111111");
+    // Glow sqrt(0.25) twice over black: yellow in full.
+    EXPECT_EQ(Rgb(Draw("AdditiveMaterial").at(8, 8)), 0xFFFF00u);
+    INT anisotropy = 0;
+    ASSERT_EQ(effect_->GetInt("Anisotropy", &anisotropy), D3D_OK);
+    EXPECT_EQ(anisotropy, 4);
+
+    ASSERT_NE(Load("Library/post_process.fx"), nullptr);
+    const Ref<IDirect3DTexture9> grey = Solid(0xFF808080);
+    ASSERT_EQ(effect_->SetTexture("Scene", grey.get()), D3D_OK);
+    // A flat picture blurred is the picture times the weights' sum: five taps of a Gaussian of
+    // sigma 1.5 sum to 0.9106. Both passes read the scene, the second draws over the first.
+    const DWORD blurred = Rgb(Draw("SeparableBlur").at(8, 8));
+    EXPECT_NEAR(static_cast<int>(blurred & 0xFF), 128 * 0.9106, 2) << std::hex << blurred;
+    // 0.5 * exposure 1 * fade 0.5 = 0.25, banded to quarters and back: 0.25.
+    EXPECT_NEAR(static_cast<int>(Rgb(Draw("Tonemapping").at(8, 8)) & 0xFF), 64, 1);
 }
 
 // Files the compiler cannot take, each refused with a message that says why, at the line.
