@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace vellmora::d3dx::effect {
 namespace {
 
-// Deeper nesting than this is no real initialiser; it would only exhaust the stack.
-constexpr int kMaxNesting = 64;
+// Recursive steps of the evaluator, about a dozen for each level of parentheses: some thirty
+// levels, more than any real initialiser, and far from exhausting a thread's stack (even with
+// the sanitizers' larger frames).
+constexpr int kMaxNesting = 400;
 
 enum class Scalar { Float, Int, Bool };
 
@@ -215,7 +218,9 @@ private:
         }
     }
 
-    static long long Integer(double v) { return static_cast<long long>(std::clamp(v, -9.2e18, 9.2e18)); }
+    static long long Integer(double v) {
+        return std::isnan(v) ? 0 : static_cast<long long>(std::clamp(v, -9.2e18, 9.2e18));
+    }
 
     Numbers Apply(std::string_view op, const Numbers& a, const Numbers& b) const {
         if (op == "+") return Componentwise(a, b, [](double x, double y) { return x + y; });
@@ -266,7 +271,8 @@ private:
                 Expect("]");
                 const std::size_t size = value.elementSize > 0 ? value.elementSize : 1;
                 const double at = index.empty() ? -1 : index[0];
-                if (!(at >= 0) || (static_cast<std::size_t>(at) + 1) * size > value.numbers.size())
+                if (!(at >= 0 && at < static_cast<double>(value.numbers.size())) ||
+                    (static_cast<std::size_t>(at) + 1) * size > value.numbers.size())
                     Fail("index out of range");
                 const auto begin = value.numbers.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(at) * size);
                 value = {Numbers(begin, begin + static_cast<std::ptrdiff_t>(size)), 0};
@@ -413,7 +419,13 @@ private:
 }  // namespace
 
 ConstantNumbers EvaluateConstant(const std::vector<Token>& tokens, std::size_t& index, const ConstantLookup& lookup) {
-    return Evaluator(tokens, index, lookup).Top();
+    ConstantNumbers value = Evaluator(tokens, index, lookup).Top();
+    // Values are stored as floats: one beyond a float's range is its infinity, as a float
+    // computation would have made it.
+    for (double& v : value.numbers) {
+        if (std::fabs(v) > std::numeric_limits<float>::max()) v = std::copysign(HUGE_VAL, v);
+    }
+    return value;
 }
 
 std::optional<double> NumberOf(std::string_view text) {
