@@ -12,9 +12,11 @@
 #include "app/command_line.h"
 #include "camera/orbit_camera.h"
 #include "device/device_globals.h"
+#include "render/content_loading.h"
 #include "render/content_objects.h"
 #include "render/heads_up_text.h"
 #include "render/live_content.h"
+#include "render/screenshot.h"
 #include "scene/frame_update.h"
 #include "scene/scene_state.h"
 
@@ -57,10 +59,14 @@ public:
         v.Add("g_windowWidth", g_windowWidth);
         v.Add("g_windowHeight", g_windowHeight);
         v.Add("g_options.help", g_options.help);
+        v.Add("g_options.version", g_options.version);
         v.Add("g_options.benchmark", g_options.benchmark);
         v.Add("g_options.benchmarkSeconds", g_options.benchmarkSeconds);
+        v.Add("g_options.benchmarkWarmupSeconds", g_options.benchmarkWarmupSeconds);
         v.Add("g_options.benchmarkCsvPath", g_options.benchmarkCsvPath);
         v.Add("g_options.watch", g_options.watch);
+        v.Add("g_options.fullScreen", g_options.fullScreen);
+        v.Add("g_options.verticalSync", g_options.verticalSync);
 
         v.Add("g_pDirect3D", g_pDirect3D);
         v.Add("g_pDevice", g_pDevice);
@@ -82,10 +88,19 @@ public:
         v.Add("g_pLightMesh", g_pLightMesh);
         v.Add("g_pFont", g_pFont);
         v.Add("g_liveContentErrors", g_liveContentErrors);
+        v.Add("g_contentPathTried", g_contentPathTried);
+        v.Add("g_screenshotRequested", g_screenshotRequested);
         return v;
     }
 
     bool operator==(const ProgramValues& other) const { return values_ == other.values_; }
+
+    // The variables' names, a member of a structure as "g_options.watch".
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& value : values_) names.push_back(value.first);
+        return names;
+    }
 
     // The names of the variables whose values differ, one per line; empty when none does.
     std::string Differences(const ProgramValues& other) const {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/keyboard_commands.h"
 #include "camera/orbit_camera.h"
@@ -214,6 +220,36 @@ TEST_F(KeyboardCommands, CharactersOutsideTheTableChangeNothing) {
     Press(127);
     ExpectUnchanged(before);
     EXPECT_TRUE(FakeWin32().calls.empty());
+}
+
+// The comparison is only as whole as its list: every process-wide variable the program's
+// headers declare is in it (the members of g_options are listed by hand).
+TEST(ProgramValues, NamesEveryProcessWideVariableOfTheProgram) {
+    const char* source = std::getenv("VELLMORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::vector<std::string> names = Snapshot::Current().Names();
+    int declared = 0;
+    for (const char* folder : {"app", "camera", "device", "render", "scene"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(source) / "src" / folder)) {
+            if (entry.path().extension() != ".h") continue;
+            std::ifstream header(entry.path());
+            for (std::string line; std::getline(header, line);) {
+                const std::size_t at = line.find(" g_");
+                if (line.rfind("extern ", 0) != 0 || at == std::string::npos) continue;
+                ++declared;
+                std::string name;
+                for (std::size_t i = at + 1; i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'); ++i) {
+                    name += line[i];
+                }
+                const bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+                    return n == name || n.rfind(name + ".", 0) == 0;
+                });
+                EXPECT_TRUE(listed) << name << " (" << entry.path().filename().string()
+                                    << ") is missing from tests/support/program_values.h";
+            }
+        }
+    }
+    EXPECT_GT(declared, 40) << "the declarations were not found";
 }
 
 }  // namespace
