@@ -329,5 +329,18 @@ TEST(BlockLayout, TheTableWritesNothingWhenTheLayoutDoesNotFitTheDeclarations) {
     }
 }
 
+// Parsed from text that came back from elsewhere: an array of structures of arrays would make
+// tens of millions of parameter nodes.
+TEST(BlockLayout, TheTableRefusesDeclarationsOfTooManyNodesBeforeMakingThem) {
+    EffectSource source;
+    std::vector<Diagnostic> errors;
+    ASSERT_TRUE(ParseEffect("struct S { float a[8192]; }; S s[8192]; technique T { pass P { } }\n", "t.fx", source,
+                            errors));
+    EXPECT_FALSE(ParameterTable(source, ReflectedBlock{}).Sound());
+    EffectSource one;
+    ASSERT_TRUE(ParseEffect("float a[65536]; technique T { pass P { } }\n", "t.fx", one, errors));
+    EXPECT_TRUE(ParameterTable(one, ReflectedBlock{}).Sound()) << "one unread array of the largest size";
+}
+
 }  // namespace
 }  // namespace vellmora::d3dx::effect

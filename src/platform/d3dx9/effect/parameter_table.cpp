@@ -73,6 +73,29 @@ D3DXPARAMETER_TYPE ValueType(BaseType base) {
     return D3DXPT_FLOAT;
 }
 
+// More nodes than this are refused: the text declaring them came back from the compiler
+// process or the cache, and an array of structures of arrays multiplies. A D3D9 effect's
+// shaders read a few thousand components at most; one unread array of 65536 is allowed.
+constexpr std::size_t kMaxNodes = std::size_t{1} << 18;
+
+// The nodes a declaration makes, counted without making them (kMaxNodes + 1 for too many).
+std::size_t NodeCount(const TypeRef& type, UINT elements, const std::vector<StructDecl>& structs, int depth = 0) {
+    constexpr std::size_t tooMany = kMaxNodes + 1;
+    if (depth > 32) return tooMany;
+    if (elements > 0) {
+        const std::size_t each = NodeCount(type, 0, structs, depth + 1);
+        return each >= tooMany / elements ? tooMany : 1 + elements * each;
+    }
+    std::size_t count = 1;
+    if (type.base == BaseType::Struct && type.structIndex >= 0 &&
+        static_cast<std::size_t>(type.structIndex) < structs.size()) {
+        for (const StructMember& m : structs[static_cast<std::size_t>(type.structIndex)].members) {
+            count = std::min(tooMany, count + NodeCount(m.type, m.elements, structs, depth + 1));
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 BlockType PackedLayout(const TypeRef& type, UINT elements, const std::vector<StructDecl>& structs) {
@@ -102,6 +125,14 @@ BlockType PackedLayout(const TypeRef& type, UINT elements, const std::vector<Str
 ParameterTable::ParameterTable(const EffectSource& source, const ReflectedBlock& block) {
     blockSize_ = block.size;
     shadow_.resize(blockSize_);
+    std::size_t nodes = 0;
+    for (const ParameterDecl& p : source.parameters) {
+        nodes = std::min(nodes + NodeCount(p.type, p.elements, source.structs), kMaxNodes + 1);
+    }
+    if (nodes > kMaxNodes) {
+        sound_ = false;
+        return;
+    }
     std::vector<int> inBlock;
     for (const ParameterDecl& p : source.parameters) {
         int node = -1;

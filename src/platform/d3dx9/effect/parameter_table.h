@@ -56,9 +56,9 @@ public:
     ParameterTable() = default;
     ParameterTable(const EffectSource& source, const ReflectedBlock& block);
 
-    // False when the block's layout places a component outside the block, two components on
-    // the same bytes, or a structure without all its members: such a table holds no values and
-    // must not be used.
+    // False when the parameters would take more nodes than a table allows, or the block's
+    // layout places a component outside the block, two components on the same bytes, or a
+    // structure without all its members: such a table holds no values and must not be used.
     bool Sound() const { return sound_; }
     const std::vector<ParameterNode>& Nodes() const { return nodes_; }
     const std::vector<int>& TopLevel() const { return topLevel_; }
