@@ -1,5 +1,6 @@
 // What the window manager is told about a window, read back with xprop: the class name in
-// WM_CLASS, and maximising and resizing only for the styles that allow them.
+// WM_CLASS, maximising and resizing only for the styles that allow them, and the full-screen
+// state for a frameless window over the whole screen.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_syswm.h>
@@ -141,6 +142,76 @@ TEST(WindowManagerHints, FollowANewStyleAppliedWithFrameChanged) {
     SetWindowLongA(window.Handle(), GWL_STYLE, static_cast<LONG>(WS_OVERLAPPEDWINDOW));
     SetWindowPos(window.Handle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     ExpectHints(XpropOnceManaged(window, "_NET_WM_ACTION_MAXIMIZE"), "after", true, true);
+}
+
+// Alt+Enter as the program does it: the style first, applied with SWP_FRAMECHANGED, then the
+// place.
+void Restyle(HWND hWnd, DWORD style, HWND insertAfter, const RECT& place) {
+    SetWindowLongA(hWnd, GWL_STYLE, static_cast<LONG>(style));
+    SetWindowPos(hWnd, insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    SetWindowPos(hWnd, insertAfter, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_SHOWWINDOW);
+}
+
+bool FullScreenState(const ClassWindow& window) {
+    return HasNetWmState(window.XWindow(), "_NET_WM_STATE_FULLSCREEN");
+}
+
+TEST(WindowManagerHints, OnlyAFramelessWindowOverTheWholeScreenIsInTheFullScreenState) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        const char* what;
+        DWORD style;
+        RECT place;
+        bool fullScreen;
+    } cases[] = {
+        {"a pop-up over the screen", WS_POPUP, {0, 0, width, height}, true},
+        {"a pop-up a pixel short of it", WS_POPUP, {0, 0, width - 1, height}, false},
+        {"a pop-up a pixel beside it", WS_POPUP, {1, 0, width + 1, height}, false},
+        {"a framed window over it", kAppStyle, {0, 0, width, height}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClassWindow window(kAppStyle);
+        ASSERT_NE(window.XWindow(), 0u);
+        XpropOnceManaged(window);
+        Restyle(window.Handle(), c.style, HWND_TOPMOST, c.place);
+        // Settled once the window manager has put the client where the layer says it is.
+        POINT origin{0, 0};
+        ClientToScreen(window.Handle(), &origin);
+        RECT size{};
+        GetClientRect(window.Handle(), &size);
+        WaitForXClient(window.XWindow(), {origin.x, origin.y, origin.x + size.right, origin.y + size.bottom});
+        if (c.fullScreen) {
+            EXPECT_TRUE(PumpUntil([&] { return FullScreenState(window); })) << Xprop(window.XWindow());
+        } else {
+            PumpQuiet();
+            EXPECT_FALSE(FullScreenState(window)) << Xprop(window.XWindow());
+        }
+    }
+}
+
+TEST(WindowManagerHints, TheFullScreenStateEndsWhenTheFrameComesBack) {
+    const ClassWindow window(kAppStyle);
+    ASSERT_NE(window.XWindow(), 0u);
+    XpropOnceManaged(window);
+    RECT windowed{};
+    GetWindowRect(window.Handle(), &windowed);
+    Restyle(window.Handle(), WS_POPUP, HWND_TOPMOST, {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    ASSERT_TRUE(PumpUntil([&] { return FullScreenState(window); })) << Xprop(window.XWindow());
+
+    Restyle(window.Handle(), kAppStyle, HWND_NOTOPMOST, windowed);
+    EXPECT_TRUE(PumpUntil([&] { return !FullScreenState(window); })) << Xprop(window.XWindow());
+    // Framed again, with the title bar asked for, and the client area back at its place.
+    const std::string out = Xprop(window.XWindow());
+    EXPECT_NE(ParseMotif(Property(out, "_MOTIF_WM_HINTS")).decorations, 0) << out;
+    const RECT client{100, 100, 500, 400};
+    const XGeometry seen = WaitForXClient(window.XWindow(), client);
+    EXPECT_EQ(seen.client.left, client.left);
+    EXPECT_EQ(seen.client.top, client.top);
+    EXPECT_EQ(seen.client.right, client.right);
+    EXPECT_EQ(seen.client.bottom, client.bottom);
 }
 
 }  // namespace
