@@ -116,7 +116,10 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS& params)
     }
     backBuffer_ = std::move(backBuffer);
     presentedFrameKept_ = false;
-    stencilObservable_ = false;
+    // D16 has no stencil; every other depth format is GL's depth-stencil.
+    const bool stencilBits = depth != D3DFMT_UNKNOWN && depth != D3DFMT_D16;
+    stencilUnread_ = stencilBits;
+    presentFreesStencil_ = stencilBits && (params.Flags & D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL) != 0;
     params.BackBufferWidth = width;
     params.BackBufferHeight = height;
     if (params.BackBufferFormat == D3DFMT_UNKNOWN) {
@@ -143,7 +146,7 @@ void Device::ResetDeviceState()
 
 void Device::InvalidateGLStateCache()
 {
-    stencilObservable_ = true;
+    stencilUnread_ = false;
     ForgetGlState();
 }
 
@@ -298,9 +301,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
         backBuffer_->Resolve(gl_);
     }
     frameEnds_.EndFrame();
-    if (params_.Flags & D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL) {
-        stencilObservable_ = false;
-    }
+    stencilUnread_ = stencilUnread_ || presentFreesStencil_;
     ++statistics_.presents;
     BindBackBuffer();
     VELLMORA_GL_CHECK("IDirect3DDevice9::Present");

@@ -174,10 +174,11 @@ private:
     bool inScene_ = false;
     // Set by a Present into the window, cleared by anything that changes the back buffer.
     bool presentedFrameKept_ = false;
-    // Whether the stencil holds anything that can be read: false while nothing wrote it since
-    // the buffer was made or, with D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL, since the last Present.
-    // Until then a depth clear may clear the stencil too (see Clear).
-    bool stencilObservable_ = false;
+    // Whether the back buffer has stencil bits that nothing wrote since the buffer was made
+    // or, with D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL (presentFreesStencil_), since the last
+    // Present. While so, a depth clear may clear the stencil too (see Clear).
+    bool stencilUnread_ = false;
+    bool presentFreesStencil_ = false;
     // Whether any Present has shown a picture in the window.
     bool presented_ = false;
     UINT presentedWidth_ = 0;

@@ -184,17 +184,19 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     // A depth clear that leaves the stencil makes the driver read, mask and write back every
     // depth-stencil word; clearing both writes whole words. That is allowed only while no one
     // can read the stencil, which then holds whatever it is cleared to here.
-    const bool stencilToo = (flags & D3DCLEAR_STENCIL) != 0;
-    const bool widened = !stencilToo && (flags & D3DCLEAR_ZBUFFER) != 0 && !stencilObservable_ &&
-                         params_.AutoDepthStencilFormat != D3DFMT_D16;
-    if (stencilToo || widened) {
-        gl_.ClearStencil(stencilToo ? static_cast<GLint>(stencil & 0xFFu) : 0);
+    const bool widened = stencilUnread_ && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == D3DCLEAR_ZBUFFER;
+    if ((flags & D3DCLEAR_STENCIL) != 0 || widened) {
+        gl_.ClearStencil(widened ? 0 : static_cast<GLint>(stencil & 0xFFu));
         gl_.StencilMask(0xFFu);
         mask |= GL_STENCIL_BUFFER_BIT;
+        stencilUnread_ = widened;
+        statistics_.widenedDepthClears += widened ? 1u : 0u;
     }
     const auto w = static_cast<LONG>(backBuffer_->width());
     const auto h = static_cast<LONG>(backBuffer_->height());
     BindBackBuffer();
+    // The masks and the scissor test set here go back to the render states' at the next draw,
+    // as the cache noted them changed.
     if (count == 0) {
         gl_.Enable(GlCapability::ScissorTest, false);
         glClear(mask);
@@ -214,15 +216,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         // zink (Mesa 22.3) keeps a scissored clear pending and folds it into a later full depth
         // clear as a clear of the whole buffer: the stencil of one rectangle became everyone's.
         glFlush();
+        gl_.Scissor(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     }
     ++statistics_.clears;
-    if (widened) {
-        ++statistics_.widenedDepthClears;
-    }
-    stencilObservable_ = stencilObservable_ || stencilToo;
-    // The masks and the scissor test set here go back to the render states' at the next draw,
-    // as the cache noted them changed; the scissor box is put back here.
-    gl_.Scissor(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     VELLMORA_GL_CHECK("IDirect3DDevice9::Clear");
     return D3D_OK;
 }

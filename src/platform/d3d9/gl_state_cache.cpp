@@ -2,13 +2,6 @@
 
 namespace vellmora::d3d9 {
 
-void GlStateCache::StencilMask(GLuint mask)
-{
-    if (Changed(known_.stencilMask, mask)) {
-        glStencilMask(mask);
-    }
-}
-
 void GlStateCache::Viewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     if (Changed(known_.viewport, Rect{x, y, width, height})) {
@@ -36,13 +29,6 @@ void GlStateCache::ClearDepth(float depth)
 {
     if (Changed(known_.clearDepth, depth)) {
         glClearDepth(depth);
-    }
-}
-
-void GlStateCache::ClearStencil(GLint stencil)
-{
-    if (Changed(known_.clearStencil, stencil)) {
-        glClearStencil(stencil);
     }
 }
 

@@ -123,12 +123,23 @@ public:
                         (rgbaBits & 4u) ? GL_TRUE : GL_FALSE, (rgbaBits & 8u) ? GL_TRUE : GL_FALSE);
         }
     }
-    void StencilMask(GLuint mask);
+    // Inline, as ClearStencil: every depth clear of a frame sets them.
+    void StencilMask(GLuint mask)
+    {
+        if (Changed(known_.stencilMask, mask)) {
+            glStencilMask(mask);
+        }
+    }
     void Viewport(GLint x, GLint y, GLsizei width, GLsizei height);
     void Scissor(GLint x, GLint y, GLsizei width, GLsizei height);
     void ClearColor(const float rgba[4]);
     void ClearDepth(float depth);
-    void ClearStencil(GLint stencil);
+    void ClearStencil(GLint stencil)
+    {
+        if (Changed(known_.clearStencil, stencil)) {
+            glClearStencil(stencil);
+        }
+    }
 
     void BindDrawFramebuffer(GLuint framebuffer);
     // The framebuffer with viewport and scissor box over its whole size: the device's draw
