@@ -467,17 +467,25 @@ bool WaitForTheNudge(HWND hWnd)
 
 // Windows' compositor keeps the last presented frame of a window whose program is idle; here
 // the device shows it again when the window is exposed while the program waits for messages,
-// and never shows what was drawn but not presented.
+// and never shows what was drawn but not presented, before the first Present either.
 TEST_F(D3d9Window, ExposedWhileWaitingTheWindowShowsTheLastPresentedFrame)
 {
     D3DPRESENT_PARAMETERS params = WindowedParameters(DeviceOptions{0, 0});
     CreateDevice(params);
     ASSERT_TRUE(device);
+    Cover cover;
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+    ASSERT_TRUE(cover.Pass(window->handle()));
+    cover.Nudge(window->handle());
+    ASSERT_TRUE(WaitForTheNudge(window->handle()));
+    const Picture before = ReadWindow();
+    ASSERT_GT(before.width, 10u);
+    EXPECT_NE(before.at(before.width / 2, before.height / 2), 0xFF00FF00u) << "shown before any Present";
+
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2040C0u, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     ASSERT_EQ(ReadWindow().at(5, 5), 0xFF2040C0u);
 
-    Cover cover;
     const struct {
         const char* what;
         bool drawAfterPresent;

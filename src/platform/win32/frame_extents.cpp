@@ -4,7 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <cstdio>
-#include <memory>
+#include <utility>
 
 #include "sdl_video.h"
 
@@ -12,10 +12,6 @@ namespace vellmora::win32 {
 namespace {
 
 constexpr Uint32 kFrameFlags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE;
-
-struct SdlWindowDeleter {
-    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-};
 
 }  // namespace
 
@@ -42,9 +38,11 @@ FrameExtents FrameExtentsCache::Measure(Uint32 frameFlags) {
         return {};
     }
     // A hidden probe with the same hints as the real window: the window manager computes the
-    // frame it would give it without ever showing it.
-    std::unique_ptr<SDL_Window, SdlWindowDeleter> probe(
-        SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | frameFlags));
+    // frame it would give it without ever showing it. It is kept for the window that asked
+    // (or the next one created), which saves making a second.
+    measured_ = AdoptSdlWindow(SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | frameFlags));
+    measuredFlags_ = frameFlags;
+    SdlWindowPtr probe = measured_;
     if (!probe) {
         return {};
     }
@@ -59,6 +57,11 @@ FrameExtents FrameExtentsCache::Measure(Uint32 frameFlags) {
         return {};
     }
     return *extents;
+}
+
+SdlWindowPtr FrameExtentsCache::TakeMeasured(Uint32 sdlFlags) {
+    SdlWindowPtr taken = std::exchange(measured_, nullptr);
+    return measuredFlags_ == (sdlFlags & kFrameFlags) ? taken : nullptr;
 }
 
 }  // namespace vellmora::win32

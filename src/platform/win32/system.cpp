@@ -55,9 +55,16 @@ HWND System::CreateTopLevel(DWORD exStyle, const char* className, const char* ti
     const FrameExtents frame = frames_.For(frameFlags);
     const int width = std::max(1, static_cast<int>(outer.right - outer.left) - frame.left - frame.right);
     const int height = std::max(1, static_cast<int>(outer.bottom - outer.top) - frame.top - frame.bottom);
-    SdlWindowPtr sdl = AdoptSdlWindow(SDL_CreateWindow(title != nullptr ? title : "", outer.left + frame.left,
-                                                       outer.top + frame.top, width, height,
-                                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | frameFlags));
+    const int x = outer.left + frame.left;
+    const int y = outer.top + frame.top;
+    SdlWindowPtr sdl = frames_.TakeMeasured(frameFlags);
+    if (sdl) {
+        // Placed below, as any new window.
+        SDL_SetWindowTitle(sdl.get(), title != nullptr ? title : "");
+    } else {
+        sdl = AdoptSdlWindow(SDL_CreateWindow(title != nullptr ? title : "", x, y, width, height,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | frameFlags));
+    }
     if (!sdl) {
         std::fprintf(stderr, "win32: CreateWindowExA: %s\n", SDL_GetError());
         return nullptr;
