@@ -477,6 +477,9 @@ TEST_F(CorpusOnDevice, RefusedFilesSayWhyAtTheirLine) {
                                                "the device has POSITION0, NORMAL0, TEXCOORD0-7"},
         {"refused/blendweight_matrix.fx", "(4,46): error: vertex input matrix at BLENDWEIGHT takes BLENDWEIGHT0 to "
                                           "BLENDWEIGHT3, which are not attributes in a row"},
+        {"refused/pixel_shader_only.fx",
+         CorpusPath("refused/pixel_shader_only.fx") + "(4,15): error: a pass needs both a vertex and a pixel shader; "
+                                                      "this one has no vertex shader"},
         {"refused/escape_then_error.fx", CorpusPath("refused/escape_then_error.fx") + "(3,30): error: syntax error"},
     };
     for (const Case& c : cases) {

@@ -70,7 +70,11 @@ bool RunEffectJob(const EffectRequest& request, IncludeSource& includes, JobProg
     for (const TechniqueDecl& technique : source.techniques) {
         for (const PassDecl& pass : technique.passes) {
             if (!pass.vertexShader || !pass.pixelShader) {
-                Fail(pass.where, "a pass needs both a vertex and a pixel shader", errors);
+                Fail(pass.where,
+                     std::string("a pass needs both a vertex and a pixel shader; this one has no ") +
+                         (pass.vertexShader ? "pixel" : "vertex") +
+                         " shader, and the layer has no fixed-function stage to stand in for it",
+                     errors);
                 continue;
             }
             for (const ShaderCall* call : {&*pass.vertexShader, &*pass.pixelShader}) {
