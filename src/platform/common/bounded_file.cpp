@@ -24,21 +24,22 @@ private:
     int fd_;
 };
 
-}  // namespace
-
-FileRead ReadBoundedFile(const char* path, std::size_t maxBytes, std::string& bytes) {
+// Up to maxBytes; with whole, a file with more is TooLarge, else its start is read.
+FileRead Read(const char* path, std::size_t maxBytes, bool whole, std::string& bytes) {
     bytes.clear();
     // O_NONBLOCK: opening a pipe put in the file's place must not wait for a writer.
     const OpenFile file(path);
     struct stat info {};
     if (file.Get() < 0 || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileRead::Missing;
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return FileRead::TooLarge;
+    const auto size = static_cast<unsigned long long>(info.st_size);
+    if (whole && size > maxBytes) return FileRead::TooLarge;
     // One byte more than the size seen: a file growing past the limit while read is noticed.
-    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    bytes.resize(static_cast<std::size_t>(std::min<unsigned long long>(size, maxBytes)) + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
             if (bytes.size() > maxBytes) {
+                if (!whole) break;
                 bytes.clear();
                 return FileRead::TooLarge;
             }
@@ -53,8 +54,18 @@ FileRead ReadBoundedFile(const char* path, std::size_t maxBytes, std::string& by
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);
     }
-    bytes.resize(filled);
+    bytes.resize(std::min(filled, maxBytes));
     return FileRead::Ok;
+}
+
+}  // namespace
+
+FileRead ReadBoundedFile(const char* path, std::size_t maxBytes, std::string& bytes) {
+    return Read(path, maxBytes, true, bytes);
+}
+
+FileRead ReadFileStart(const char* path, std::size_t count, std::string& bytes) {
+    return Read(path, count, false, bytes);
 }
 
 }  // namespace vellmora

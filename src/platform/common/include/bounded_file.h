@@ -16,5 +16,7 @@ enum class FileRead {
 
 // The file's bytes as they are while read, at most maxBytes of them.
 FileRead ReadBoundedFile(const char* path, std::size_t maxBytes, std::string& bytes);
+// Its first count bytes (fewer if it is shorter): to tell what a file is before reading it all.
+FileRead ReadFileStart(const char* path, std::size_t count, std::string& bytes);
 
 }  // namespace vellmora

@@ -72,6 +72,9 @@ HRESULT CreateFromLevels(IDirect3DDevice9* device, D3DFORMAT format, const std::
 // and reading a mapping past the file's new end raises SIGBUS.
 HRESULT BuildFromFile(const char* path, const D3DCAPS9& caps, TextureLevels& levels) {
     std::string bytes;
+    // Anything not starting as a JPEG does is refused before the rest of it is read.
+    if (ReadFileStart(path, 2, bytes) == FileRead::Missing) return D3DERR_NOTFOUND;
+    if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xD8') return D3DXERR_INVALIDDATA;
     switch (ReadBoundedFile(path, kMaxFileBytes, bytes)) {
         case FileRead::Ok: break;
         case FileRead::Missing: return D3DERR_NOTFOUND;
