@@ -146,7 +146,7 @@ constexpr CorpusFile kCorpus[] = {
     {"registers.fx", 1, 1},
     {"sv_semantics.fx", 2, 2},
     {"old_profiles.fx", 2, 2},
-    {"inout_int.fx", 1, 1},
+    {"inout_int.fx", 2, 2},
     {"matrix_input.fx", 1, 1},
     {"Library/materials.fx", 3, 4},
     {"Library/post_process.fx", 2, 3},
@@ -378,6 +378,7 @@ TEST_F(CorpusOnDevice, ShaderModelOneProfilesSynonymsAndIntegerInoutArgumentsDra
         {"old_profiles.fx", "Model1", 0x0000FF}, {"old_profiles.fx", "Model14", 0x0000FF},
         // (2, 0, 1, 2) halved as floats, back to ints: (1, 0, 0, 1).
         {"inout_int.fx", "Inout", 0xFF0000},
+        {"inout_int.fx", "OwnOverloads", 0x00FF00},
     };
     for (const Case& c : cases) {
         if (Load(c.file) == nullptr) continue;

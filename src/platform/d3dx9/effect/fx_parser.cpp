@@ -551,7 +551,8 @@ private:
     // glslang crashes converting an int vector passed to an inout (or out) float parameter. Each
     // function with such parameters gets overloads taking ints in their place, which convert on
     // the way in and out themselves; they are put right after the function, on its last line,
-    // so that every line keeps its number. Not for shader entry functions, which must stay one.
+    // so that every line keeps its number. Not for shader entry functions, which must stay one,
+    // nor for functions the file overloads itself.
     void AddIntegerOverloads() {
         std::set<std::string> entries;
         for (const TechniqueDecl& t : out_.techniques) {
@@ -564,7 +565,10 @@ private:
         std::vector<std::pair<std::size_t, std::string>> insertions;
         for (std::size_t i = 0; i < out_.functions.size() && i < bodyEnds_.size(); ++i) {
             const FunctionDecl& f = out_.functions[i];
-            if (entries.count(f.name) != 0) continue;
+            // A function the file overloads itself may have these overloads already.
+            const auto sameName = std::count_if(out_.functions.begin(), out_.functions.end(),
+                                                [&](const FunctionDecl& g) { return g.name == f.name; });
+            if (entries.count(f.name) != 0 || sameName > 1) continue;
             std::string overloads = IntegerOverloads(f);
             if (!overloads.empty()) insertions.emplace_back(bodyEnds_[i].second, std::move(overloads));
         }
