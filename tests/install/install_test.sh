@@ -149,7 +149,7 @@ benchmark() {
     }' || fail "inconsistent figures"
   [ -f "${work}/frames.csv" ] || fail "no frames.csv in the folder the demo was started from"
   local warmup
-  warmup=$(sed -nE 's/^warm-up: ([0-9]+) frames in [0-9.]+ s, left out of the figures$/\1/p' <<<"${report}")
+  warmup=$(sed -nE 's/^warm-up: ([0-9]+) frames? in [0-9.]+ s, left out of the figures$/\1/p' <<<"${report}")
   [ "${warmup:-0}" -gt 0 ] || fail "no warm-up line with its frames"
   [ "$(head -n 1 "${work}/frames.csv")" = "frame,milliseconds,warmup" ] || fail "frames.csv has no header"
   [ "$(($(wc -l <"${work}/frames.csv") - 1))" -eq "$((warmup + frames))" ] || fail "frames.csv does not hold one line per frame"
