@@ -35,6 +35,8 @@ const Area ABOVE_ERRORS{CLIENT_X, CLIENT_Y + 130, CLIENT_X + CLIENT_W, CLIENT_Y 
 const Area FLOOR{CLIENT_X + 560, CLIENT_Y + 420, CLIENT_X + 900, CLIENT_Y + 470};
 
 constexpr auto RELOAD_TIMEOUT = std::chrono::seconds(30);
+// Fewer saturated pixels than this and the spheres overlap or stand behind something.
+constexpr int MIN_SPHERE_PIXELS = 20;
 const char* const AMBIENT = "Content/Shaders/ambient.fx";
 const char* const STONE = "Content/Textures/stone_color_map.jpg";
 const char* const AMBIENT_COLOUR_LINE = "return ambientIntensity * ambientColor;";
@@ -145,7 +147,11 @@ protected:
             << "the help text did not go";
     }
     // The lights stop, so that pictures before and after a reload differ only by the reload.
+    // They start together at the room's centre, one sphere hiding the others: on a busy machine
+    // the first frames can come before they have flown apart, so wait until they have.
     void FreezeLights() {
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return SpherePixels(s, CLIENT) > MIN_SPHERE_PIXELS; }))
+            << "the light spheres never came apart";
         Key("space");
         Settle();
     }
@@ -204,7 +210,7 @@ TEST_F(LiveContentWindowTest, AnEditedAmbientColourChangesTheSpheresABrokenOneSh
     ASSERT_NO_FATAL_FAILURE(FreezeLights());
     const Screenshot before = TakeScreenshot();
     const int spheres = SpherePixels(before, CLIENT);
-    ASSERT_GT(spheres, 20);
+    ASSERT_GT(spheres, MIN_SPHERE_PIXELS);
     const int errorsBefore = ErrorPixels(before, ERROR_BAND);
 
     // Half the colour: no sphere pixel is saturated any more.
@@ -249,7 +255,7 @@ TEST_F(LiveContentWindowTest, AnEffectReloadedWhileFullScreenStaysInUseBackInThe
     ASSERT_NO_FATAL_FAILURE(Launch({"--watch"}));
     ASSERT_NO_FATAL_FAILURE(FreezeLights());
     const int windowedSpheres = SpherePixels(TakeScreenshot(), CLIENT);
-    ASSERT_GT(windowedSpheres, 20);
+    ASSERT_GT(windowedSpheres, MIN_SPHERE_PIXELS);
     ASSERT_TRUE(XDo("key --window " + std::to_string(window_) + " alt+Return"));
     WaitForGeometry(window_, 0, 0, 1920, 1080);
     const Area screen{0, 0, 1920, 1080};
