@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -298,6 +300,17 @@ TEST_F(CacheStartup, ACacheOnAFullFileSystemNeitherCrashesNorFailsStartUp) {
     EXPECT_NE(output.find("started"), std::string::npos) << output;
 }
 
+// Whether this user's own group is named as the user and holds no one else.
+bool OwnersPrivateGroup() {
+    const struct passwd* user = getpwuid(geteuid());
+    const struct group* group = getgrgid(getegid());
+    if (user == nullptr || group == nullptr || std::strcmp(user->pw_name, group->gr_name) != 0) return false;
+    for (char** member = group->gr_mem; *member != nullptr; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0) return false;
+    }
+    return true;
+}
+
 // A copy of a program finds the compiler only beside itself, and only where no one else can
 // change it; the build tree's compiler is for the build tree's programs.
 TEST_F(CacheStartup, ACopiedProgramRunsOnlyATrustedCompilerBesideIt) {
@@ -320,23 +333,44 @@ TEST_F(CacheStartup, ACopiedProgramRunsOnlyATrustedCompilerBesideIt) {
     fs::copy_file(here, compiler);
     EXPECT_EQ(found(), compiler.string() + "\n");
 
+    // The files a umask of 002 makes: writable by the owner's own group, which holds no one else.
+    const bool privateGroup = OwnersPrivateGroup();
+    // A group that others may be in, where this test may hand files to it.
+    const struct group* shared = getgrnam("users");
+    const bool canShare = shared != nullptr && chown(compiler.c_str(), static_cast<uid_t>(-1), shared->gr_gid) == 0 &&
+                          chown(compiler.c_str(), static_cast<uid_t>(-1), getegid()) == 0;
     const struct {
         const char* name;
         fs::path path;
         fs::perms added;
-    } unsafe[] = {
-        {"the compiler writable by everyone", compiler, fs::perms::others_write},
-        {"the compiler writable by its group", compiler, fs::perms::group_write},
-        {"its folder writable by everyone", folder, fs::perms::others_write},
-        {"a folder above writable by everyone", root_, fs::perms::others_write},
+        bool sharedGroup;
+        bool trusted;
+    } cases[] = {
+        {"the compiler writable by everyone", compiler, fs::perms::others_write, false, false},
+        {"its folder writable by everyone", folder, fs::perms::others_write, false, false},
+        {"a folder above writable by everyone", root_, fs::perms::others_write, false, false},
+        {"the compiler writable by a shared group", compiler, fs::perms::group_write, true, false},
+        {"its folder writable by a shared group", folder, fs::perms::group_write, true, false},
+        {"the compiler writable by the owner's private group", compiler, fs::perms::group_write, false, true},
+        {"its folder writable by the owner's private group", folder, fs::perms::group_write, false, true},
     };
-    for (const auto& u : unsafe) {
-        SCOPED_TRACE(u.name);
-        fs::permissions(u.path, u.added, fs::perm_options::add);
-        EXPECT_EQ(found(), "\n");
-        fs::permissions(u.path, u.added, fs::perm_options::remove);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sharedGroup && !canShare) continue;
+        if (!c.sharedGroup && c.trusted && !privateGroup) continue;
+        if (c.sharedGroup) {
+            ASSERT_EQ(chown(c.path.c_str(), static_cast<uid_t>(-1), shared->gr_gid), 0);
+        }
+        fs::permissions(c.path, c.added, fs::perm_options::add);
+        EXPECT_EQ(found(), c.trusted ? compiler.string() + "\n" : "\n");
+        fs::permissions(c.path, c.added, fs::perm_options::remove);
+        if (c.sharedGroup) {
+            ASSERT_EQ(chown(c.path.c_str(), static_cast<uid_t>(-1), getegid()), 0);
+        }
         EXPECT_EQ(found(), compiler.string() + "\n");
     }
+    if (!canShare) std::printf("no shared group to hand the files to: its cases were left out\n");
+    if (!privateGroup) std::printf("this user has no private group: its cases were left out\n");
 }
 
 }  // namespace

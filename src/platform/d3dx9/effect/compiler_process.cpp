@@ -3,7 +3,9 @@
 #include "compile_messages.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -97,11 +100,31 @@ std::vector<std::string> ChildEnvironment() {
     return variables;
 }
 
+// A group named as the owner, with no one else in it: the user-private group that a umask of
+// 002 gives write access to, which lets no one else write.
+bool IsOwnersPrivateGroup(uid_t owner, gid_t group) {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? std::max(size, 16384L) : 16384L));
+    struct passwd user {};
+    struct passwd* userFound = nullptr;
+    if (getpwuid_r(owner, &user, buffer.data(), buffer.size(), &userFound) != 0 || userFound == nullptr) return false;
+    const std::string userName = user.pw_name;
+    struct group entry {};
+    struct group* groupFound = nullptr;
+    if (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &groupFound) != 0 || groupFound == nullptr) return false;
+    if (userName != entry.gr_name) return false;
+    for (char** member = entry.gr_mem; *member != nullptr; ++member) {
+        if (userName != *member) return false;
+    }
+    return true;
+}
+
 // Owned by root or by us, and writable by no one else (a sticky folder, such as /tmp, lets no
 // one else rename or remove what is ours in it).
 bool OnlyOursToChange(const struct stat& info) {
     const bool owner = info.st_uid == 0 || info.st_uid == geteuid();
-    const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool groupWrites = (info.st_mode & S_IWGRP) != 0 && !IsOwnersPrivateGroup(info.st_uid, info.st_gid);
+    const bool othersWrite = groupWrites || (info.st_mode & S_IWOTH) != 0;
     return owner && (!othersWrite || (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0));
 }
 
