@@ -2,7 +2,6 @@
 // and the file hold the read-back pixels (multisampled buffers resolved), a part of a surface
 // saves as that part, and every call refuses what it does not support.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <d3dx9.h>
@@ -13,35 +12,13 @@
 #include <vector>
 
 #include "d3d9_test_support.h"
+#include "png_file.h"
 
 namespace vellmora::d3d9::test {
 namespace {
 
 constexpr UINT WIDTH = 70;
 constexpr UINT HEIGHT = 44;
-
-struct Png {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    png_uint_32 format = 0;
-    std::vector<unsigned char> bytes;  // in the file's own format
-};
-
-Png ReadPng(const std::string& path) {
-    Png png;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        ADD_FAILURE() << path << ": " << image.message;
-        return png;
-    }
-    png.width = image.width;
-    png.height = image.height;
-    png.format = image.format;
-    png.bytes.resize(PNG_IMAGE_SIZE(image));
-    EXPECT_NE(png_image_finish_read(&image, nullptr, png.bytes.data(), 0, nullptr), 0) << image.message;
-    return png;
-}
 
 class SurfaceSaveTest : public ::testing::TestWithParam<D3DMULTISAMPLE_TYPE> {
 protected:
@@ -130,14 +107,14 @@ TEST_P(SurfaceSaveTest, TheCopyAndThePngHoldTheReadBackPixels) {
 
     const std::string path = (dir_ / "frame.png").string();
     ASSERT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_PNG, copy.get(), nullptr, nullptr), D3D_OK);
-    const Png png = ReadPng(path);
+    const vellmora::test::PngFile png = vellmora::test::ReadPngFile(path);
     ASSERT_EQ(png.width, WIDTH);
     ASSERT_EQ(png.height, HEIGHT);
     ASSERT_EQ(png.format, PNG_FORMAT_RGB);
     differing = 0;
     for (UINT y = 0; y < HEIGHT; ++y) {
         for (UINT x = 0; x < WIDTH; ++x) {
-            const unsigned char* p = &png.bytes[(std::size_t{y} * WIDTH + x) * 3];
+            const unsigned char* p = &png.pixels[(std::size_t{y} * WIDTH + x) * 3];
             for (int c = 0; c < 3; ++c) {
                 differing += p[c] != expected.channel(x, y, c) ? 1 : 0;
             }
@@ -162,13 +139,13 @@ TEST_P(SurfaceSaveTest, APartOfASurfaceSavesAsThatPartAndAlphaIsKept) {
     const RECT part{2, 1, 7, 4};
     const std::string path = (dir_ / "part.png").string();
     ASSERT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_PNG, surface.get(), nullptr, &part), D3D_OK);
-    const Png png = ReadPng(path);
+    const vellmora::test::PngFile png = vellmora::test::ReadPngFile(path);
     ASSERT_EQ(png.width, 5u);
     ASSERT_EQ(png.height, 3u);
     ASSERT_EQ(png.format, PNG_FORMAT_RGBA);
     for (UINT y = 0; y < 3; ++y) {
         for (UINT x = 0; x < 5; ++x) {
-            const unsigned char* p = &png.bytes[(std::size_t{y} * 5 + x) * 4];
+            const unsigned char* p = &png.pixels[(std::size_t{y} * 5 + x) * 4];
             const UINT sx = x + 2;
             const UINT sy = y + 1;
             EXPECT_EQ(p[0], sx * 10) << x << "," << y;

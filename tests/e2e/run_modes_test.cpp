@@ -2,7 +2,6 @@
 // start (no box, status 1), a benchmark whose window loses the focus (the inactive time in its
 // report) and --fullscreen.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "png_file.h"
 #include "x_session.h"
 
 namespace vellmora::e2e {
@@ -80,27 +80,6 @@ std::string LineAfter(const std::string& text, const std::string& head) {
     return end == std::string::npos ? std::string() : text.substr(at + head.size(), end - at - head.size());
 }
 
-struct Png {
-    png_uint_32 width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Png ReadPng(const std::string& path) {
-    Png png;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        ADD_FAILURE() << path << ": " << image.message;
-        return png;
-    }
-    png.width = image.width;
-    png.height = image.height;
-    image.format = PNG_FORMAT_RGB;
-    png.rgb.resize(PNG_IMAGE_SIZE(image));
-    EXPECT_NE(png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr), 0) << image.message;
-    return png;
-}
-
 TEST(RunModes, F12SavesThePresentedFrameInTheFolderTheDemoWasStartedFrom) {
     const Folder folder(true);
     Demo demo(folder.path().string());
@@ -133,7 +112,7 @@ TEST(RunModes, F12SavesThePresentedFrameInTheFolderTheDemoWasStartedFrom) {
     const Screenshot after = TakeScreenshot();
     ASSERT_EQ(DifferingPixels(after, frozen, CLIENT, FPS_LINE), 0) << "the frame changed meanwhile";
 
-    const Png png = ReadPng(path);
+    const vellmora::test::PngFile png = vellmora::test::ReadPngFile(path, PNG_FORMAT_RGB);
     ASSERT_EQ(png.width, static_cast<png_uint_32>(CLIENT_W));
     ASSERT_EQ(png.height, static_cast<png_uint_32>(CLIENT_H));
     int differing = 0;
@@ -141,7 +120,7 @@ TEST(RunModes, F12SavesThePresentedFrameInTheFolderTheDemoWasStartedFrom) {
         for (int x = 0; x < CLIENT_W; ++x) {
             const int sx = CLIENT_X + x, sy = CLIENT_Y + y;
             if (sx < FPS_LINE.right && sy < FPS_LINE.bottom) continue;
-            const unsigned char* p = &png.rgb[(static_cast<std::size_t>(y) * CLIENT_W + x) * 3];
+            const unsigned char* p = &png.pixels[(static_cast<std::size_t>(y) * CLIENT_W + x) * 3];
             const unsigned char* q = after.At(sx, sy);
             differing += p[0] != q[0] || p[1] != q[1] || p[2] != q[2] ? 1 : 0;
         }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,40 +18,13 @@
 #include "d3d9_test_support.h"
 #include "gl_error_check.h"
 #include "headless_program.h"
+#include "png_file.h"
 
 namespace vellmora::test {
 namespace {
 
 constexpr UINT WIDTH = 960;
 constexpr UINT HEIGHT = 540;
-
-struct Decoded {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    png_uint_32 format = 0;
-    std::vector<unsigned char> rgb;
-};
-
-// The file as libpng reads it, converted to 8-bit RGB; empty on failure.
-Decoded DecodePng(const std::string& path) {
-    Decoded decoded;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        ADD_FAILURE() << path << ": " << image.message;
-        return decoded;
-    }
-    decoded.width = image.width;
-    decoded.height = image.height;
-    decoded.format = image.format;
-    image.format = PNG_FORMAT_RGB;
-    decoded.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << path << ": " << image.message;
-        decoded.rgb.clear();
-    }
-    return decoded;
-}
 
 class ScreenshotGlTest : public ::testing::Test {
 protected:
@@ -90,16 +62,16 @@ TEST_F(ScreenshotGlTest, ThePngHoldsThePresentedFrameAtItsSize) {
     ASSERT_EQ(printed.rfind(head, 0), 0u) << printed;
     const std::string path = printed.substr(head.size(), printed.size() - head.size() - 1);
     EXPECT_EQ(std::filesystem::path(path).parent_path(), caller_);
-    const Decoded png = DecodePng(path);
+    const PngFile png = ReadPngFile(path, PNG_FORMAT_RGB);
     ASSERT_EQ(png.width, WIDTH);
     ASSERT_EQ(png.height, HEIGHT);
     // An X8R8G8B8 back buffer has no alpha to keep.
     EXPECT_EQ(png.format, PNG_FORMAT_RGB);
-    ASSERT_EQ(png.rgb.size(), std::size_t{WIDTH} * HEIGHT * 3);
+    ASSERT_EQ(png.pixels.size(), std::size_t{WIDTH} * HEIGHT * 3);
     std::size_t differing = 0;
     for (UINT y = 0; y < HEIGHT; ++y) {
         for (UINT x = 0; x < WIDTH; ++x) {
-            const unsigned char* p = &png.rgb[(std::size_t{y} * WIDTH + x) * 3];
+            const unsigned char* p = &png.pixels[(std::size_t{y} * WIDTH + x) * 3];
             bool same = true;
             for (int c = 0; c < 3; ++c) {
                 same = same && p[c] == frame.channel(x, y, c);

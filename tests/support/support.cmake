@@ -1,9 +1,13 @@
 # The support shared by the tests and the benchmarks that render: the GL error check with the
 # main that runs it, the headless device with its pictures and Ref, and the program started
-# headless by its own start-up code, and the measure of two frames' difference.
+# headless by its own start-up code, the measure of two frames' difference and the PNG reader.
 add_library(vellmora_picture_difference STATIC ${CMAKE_CURRENT_LIST_DIR}/picture_difference.cpp)
 target_include_directories(vellmora_picture_difference PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(vellmora_picture_difference PRIVATE vellmora_warnings)
+
+add_library(vellmora_png_file STATIC ${CMAKE_CURRENT_LIST_DIR}/png_file.cpp)
+target_include_directories(vellmora_png_file PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(vellmora_png_file PUBLIC PNG::PNG GTest::gtest PRIVATE vellmora_warnings)
 
 if(TARGET vellmora_d3d9)
   # main of every test program that renders: fails each test during which the layer's GL check
