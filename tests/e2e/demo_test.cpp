@@ -419,12 +419,8 @@ TEST_F(DemoTest, MinimisedWhileFullScreenItStopsAndRestoredItDrawsAgain) {
 
 TEST_F(DemoTest, EscapeEndsTheProcessWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    // Not checked: the window may be gone before xdotool sends the key's release.
-    XDo("key --window " + std::to_string(window_) + " Escape");
+    PressEscape(window_);
     EXPECT_EQ(demo_->WaitForExit(kEventSeconds), std::optional<int>(0)) << Seen("the process to end");
-    // A release that never came leaves Escape held in the server, whose auto-repeat would
-    // then close the next test's demo.
-    XDo("keyup Escape");
 }
 
 TEST_F(DemoTest, CloseButtonEndsTheProcessWithStatusZero) {
@@ -470,7 +466,7 @@ TEST_F(DemoTest, WithItsCacheFolderOnAFullFileSystemTheDemoStartsDrawsAndEnds) {
     ASSERT_NO_FATAL_FAILURE(Launch({{"XDG_CACHE_HOME", full.Path().string()},
                                     {"MESA_SHADER_CACHE_DISABLE", ""},
                                     {"MESA_GLSL_CACHE_DISABLE", ""}}));
-    ASSERT_NO_FATAL_FAILURE(Key("Escape"));
+    PressEscape(window_);
     EXPECT_EQ(demo_->WaitForExit(kEventSeconds), std::optional<int>(0)) << Seen("the process to end");
 }
 

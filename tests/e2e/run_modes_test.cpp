@@ -127,7 +127,7 @@ TEST(RunModes, F12SavesThePresentedFrameInTheFolderTheDemoWasStartedFrom) {
     }
     EXPECT_EQ(differing, 0) << "the PNG and the window differ; " << SaveScreenshot(after, "f12-screen");
 
-    ASSERT_TRUE(XDo(key + "Escape"));
+    PressEscape(window);
     EXPECT_EQ(demo.WaitForExit(kEventSeconds), std::optional<int>(0)) << demo.Describe();
 }
 
@@ -195,7 +195,7 @@ TEST(RunModes, FullScreenStartsAsAfterAltEnter) {
     Screenshot shot;
     EXPECT_TRUE(Await([](const Screenshot& s) { return YellowPixels(s, {0, 0, 260, 125}) > 400; }, shot))
         << "no full-screen frame; " << demo.Describe();
-    ASSERT_TRUE(XDo("key --window " + std::to_string(window) + " Escape"));
+    PressEscape(window);
     EXPECT_EQ(demo.WaitForExit(kEventSeconds), std::optional<int>(0)) << demo.Describe();
 }
 

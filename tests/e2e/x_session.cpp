@@ -300,6 +300,13 @@ bool WaitForViewable(unsigned long window, bool viewable, int seconds) {
 
 bool XDo(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
+void PressEscape(unsigned long window) {
+    XDo("key --window " + std::to_string(window) + " Escape");
+    // A release that never came would leave ESC held in the server, whose auto-repeat would then
+    // close the next demo.
+    XDo("keyup Escape");
+}
+
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::string CommandOutput(const std::string& command) { return Run(command); }

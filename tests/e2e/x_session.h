@@ -82,6 +82,10 @@ bool WaitForViewable(unsigned long window, bool viewable, int seconds = kEventSe
 
 // Runs an xdotool command line (without "xdotool"); false when it failed.
 bool XDo(const std::string& arguments);
+
+// Presses and releases ESC in the window. Not checked: the demo may end, and its window go,
+// before xdotool sends the release; the caller looks at the process's end instead.
+void PressEscape(unsigned long window);
 void Pause(int milliseconds);
 
 struct Screenshot {
