@@ -1,5 +1,7 @@
 #include "driver_shader_cache.h"
 
+#include "process_environment.h"
+
 #include <sys/statvfs.h>
 
 #include <cstdlib>
@@ -49,8 +51,8 @@ void KeepDriverShaderCacheSafe() {
         unsigned long long free = 0;
         if (folder.empty() || !FreeBytes(folder, free) || free >= kDriverShaderCacheMinFreeBytes) return;
         // Before any GL context exists, so before Mesa reads them.
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
+        SetEnvironmentDefault("MESA_SHADER_CACHE_DISABLE", "true");
+        SetEnvironmentDefault("MESA_GLSL_CACHE_DISABLE", "true");
     });
 }
 

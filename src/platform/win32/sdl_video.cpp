@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <driver_shader_cache.h>
+#include <process_environment.h>
 
 #include <cstring>
 
@@ -27,7 +28,7 @@ bool SdlVideo::Ensure(const char* applicationId) {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // SDL's Wayland back end reads the id from its environment variable; one the user set wins.
     if (applicationId != nullptr && *applicationId != '\0') {
-        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", applicationId, 0);
+        vellmora::SetEnvironmentDefault("SDL_VIDEO_WAYLAND_WMCLASS", applicationId);
     }
     // No display is an ordinary failure of window creation, which the caller reports; SDL's
     // invisible drivers count as no display unless they were asked for by name.

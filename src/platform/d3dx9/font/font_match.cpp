@@ -1,5 +1,7 @@
 #include "font_match.h"
 
+#include <process_environment.h>
+
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
 
@@ -22,8 +24,12 @@ constexpr int kBoldThreshold = 600;  // GDI weights from semi-bold up draw bold
 // library is loaded, so it runs beside the program's window and GL start-up, on any of the
 // process's processors (threads started later inherit the main thread's binding to one);
 // the first match waits for it. Where no thread can be started, the first match loads it.
+// Fontconfig and expat read the environment as they load, while the window is being made.
 std::shared_future<bool> StartLoadingConfiguration() noexcept {
-    const auto load = [] { return FcInit() == FcTrue; };
+    const auto load = [] {
+        const EnvironmentReading reading;
+        return FcInit() == FcTrue;
+    };
     try {
         return std::async(std::launch::async, load).share();
     } catch (...) {
