@@ -46,14 +46,26 @@ const Area FPS_LINE{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 17};
 // The help text's column; H changes nothing outside it.
 const Area TEXT_COLUMN{CLIENT_X, CLIENT_Y, CLIENT_X + 560, CLIENT_Y + 260};
 
-// One of the lights' colours, as the spheres show them: the program's start values.
+// A light's colour, as its sphere shows it: the program's start values.
+bool OfLightColour(const unsigned char* p, const PointLight& light) {
+    bool near = true;
+    for (int c = 0; c < 3; ++c) near = near && std::abs(p[c] - std::lround(light.ambient[c] * 255.0f)) <= 8;
+    return near;
+}
+
 bool LightColoured(const unsigned char* p) {
     for (const PointLight& light : g_lights) {
-        bool near = true;
-        for (int c = 0; c < 3; ++c) near = near && std::abs(p[c] - std::lround(light.ambient[c] * 255.0f)) <= 8;
-        if (near) return true;
+        if (OfLightColour(p, light)) return true;
     }
     return false;
+}
+
+// Pixels in one light's colour: its sphere, where it is in view.
+int PixelsOfLight(const Screenshot& shot, const Area& a, const PointLight& light) {
+    int n = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) n += OfLightColour(shot.At(x, y), light) ? 1 : 0;
+    return n;
 }
 
 class DemoTest : public ::testing::Test {
@@ -116,10 +128,12 @@ protected:
     }
 
     // Waits for the lights to reach the walls, then stops them: the frame after that is the
-    // reference every key is compared with.
+    // reference every key is compared with. The two lights that S keeps must be in view by
+    // then, or nothing would show what S leaves.
     void Freeze() {
-        ASSERT_TRUE(Await("the lights to reach the walls", [](const Screenshot& s) {
-            return MeanLuminance(s, UNDER_TEXT) > 5.0;
+        ASSERT_TRUE(Await("the lights to reach the walls, the first two in view", [](const Screenshot& s) {
+            return MeanLuminance(s, UNDER_TEXT) > 5.0 && PixelsOfLight(s, UNDER_TEXT, g_lights[0]) > 20 &&
+                   PixelsOfLight(s, UNDER_TEXT, g_lights[1]) > 20;
         }));
         Key("space");
         ASSERT_TRUE(Settle());
