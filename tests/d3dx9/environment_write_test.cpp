@@ -8,41 +8,53 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <future>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace {
 
-TEST(EnvironmentWrite, WaitsForAReadingThreadAndKeepsAValueTheUserSet) {
-    unsetenv("VELLMORA_ENVIRONMENT_WRITE_TEST");
-    std::promise<void> readingStarted;
-    std::promise<void> endReading;
-    std::thread reader([&] {
-        const vellmora::EnvironmentReading reading;
-        readingStarted.set_value();
-        endReading.get_future().wait();
-    });
-    readingStarted.get_future().wait();
+constexpr const char* kName = "VELLMORA_ENVIRONMENT_WRITE_TEST";
 
-    std::atomic<bool> written{false};
-    std::thread writer([&] {
-        vellmora::SetEnvironmentDefault("VELLMORA_ENVIRONMENT_WRITE_TEST", "written");
-        written = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(written) << "the write went ahead while a thread was reading";
-    endReading.set_value();
-    reader.join();
-    writer.join();
-    EXPECT_TRUE(written);
-    const char* value = std::getenv("VELLMORA_ENVIRONMENT_WRITE_TEST");
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(std::string(value), "written");
+struct Writer {
+    const char* what;
+    std::function<void()> write;
+};
 
-    vellmora::SetEnvironmentDefault("VELLMORA_ENVIRONMENT_WRITE_TEST", "second");
-    EXPECT_EQ(std::string(std::getenv("VELLMORA_ENVIRONMENT_WRITE_TEST")), "written");
-    unsetenv("VELLMORA_ENVIRONMENT_WRITE_TEST");
+TEST(EnvironmentWrite, WaitsUntilNoReaderIsLeft) {
+    const Writer writers[] = {
+        {"SetEnvironmentDefault", [] { vellmora::SetEnvironmentDefault(kName, "written"); }},
+        {"AwaitEnvironmentReaders then setenv", [] {
+             vellmora::AwaitEnvironmentReaders();
+             setenv(kName, "written", 1);
+         }},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        unsetenv(kName);
+        // Two readers, as a reader may start while another runs.
+        std::optional<vellmora::EnvironmentReader> first(std::in_place);
+        std::optional<vellmora::EnvironmentReader> second(std::in_place);
+        std::atomic<bool> written{false};
+        std::thread writing([&] {
+            writer.write();
+            written = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(written) << "written while two readers were left";
+        first.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(written) << "written while a reader was left";
+        second.reset();
+        writing.join();
+        const char* value = std::getenv(kName);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(std::string(value), "written");
+    }
+    vellmora::SetEnvironmentDefault(kName, "second");
+    EXPECT_EQ(std::string(std::getenv(kName)), "written") << "a value already set is kept";
+    unsetenv(kName);
 }
 
 }  // namespace

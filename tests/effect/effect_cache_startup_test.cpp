@@ -9,6 +9,7 @@
 #include "effect_cache.h"
 
 #include <gtest/gtest.h>
+#include <process_environment.h>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -388,6 +389,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", vellmora::d3dx::effect::FindCompilerExecutable().c_str());
         return 0;
     }
+    // Tests set environment variables, which the font configuration's loader may be reading.
+    vellmora::AwaitEnvironmentReaders();
     // Mesa would set its own cache up once, in the first test's folder, which later tests remove.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     ::testing::InitGoogleTest(&argc, argv);

@@ -2,6 +2,7 @@
 #include "gl_error_check.h"
 
 #include <gtest/gtest.h>
+#include <process_environment.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // Tests set environment variables, which the font configuration's loader may be reading.
+    vellmora::AwaitEnvironmentReaders();
     testing::InitGoogleTest(&argc, argv);
     vellmora::test::CheckGlErrorsAfterEachTest();
     const int result = RUN_ALL_TESTS();

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include <d3d9_headless.h>
+#include <process_environment.h>
 
 #include "app/application.h"
 #include "camera/orbit_camera.h"
@@ -25,6 +26,8 @@ std::string StartHeadlessProgram(const char* sourceDir, UINT width, UINT height)
     if (sourceDir == nullptr || chdir(sourceDir) != 0) {
         return "the folder that holds Content/ cannot be entered";
     }
+    // The font configuration's loader may still be reading the environment.
+    vellmora::AwaitEnvironmentReaders();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);

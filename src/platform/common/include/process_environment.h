@@ -1,26 +1,27 @@
 // getenv is not safe against a setenv on another thread: setenv may move the array that getenv
 // is walking. The layer writes the environment only to steer libraries that read it as they
 // start (Mesa's shader cache, SDL's Wayland application id), while threads of its own may be
-// starting other libraries that read it. Those threads hold an EnvironmentReading for as long
-// as such a library runs; a write waits for them.
+// starting other libraries that read it. Such a thread is counted as a reader from before it
+// starts until it ends, and a write waits until no reader is left.
 #pragma once
-
-#include <shared_mutex>
 
 namespace vellmora {
 
-class EnvironmentReading {
+// Made by the code that starts a reading thread, before it starts; destroyed on that thread
+// as it ends.
+class EnvironmentReader {
 public:
-    EnvironmentReading();
-    EnvironmentReading(const EnvironmentReading&) = delete;
-    EnvironmentReading& operator=(const EnvironmentReading&) = delete;
-
-private:
-    std::shared_lock<std::shared_mutex> lock_;
+    EnvironmentReader();
+    ~EnvironmentReader();
+    EnvironmentReader(const EnvironmentReader&) = delete;
+    EnvironmentReader& operator=(const EnvironmentReader&) = delete;
 };
 
-// setenv(name, value, 0): a value the user set wins. Not to be called while this thread holds
-// an EnvironmentReading.
+// setenv(name, value, 0), once no reader is left: a value the user set wins.
 void SetEnvironmentDefault(const char* name, const char* value);
+
+// For code that writes the environment itself (a test program's main): returns once no
+// reader is left.
+void AwaitEnvironmentReaders();
 
 }  // namespace vellmora

@@ -26,12 +26,12 @@ constexpr int kBoldThreshold = 600;  // GDI weights from semi-bold up draw bold
 // the first match waits for it. Where no thread can be started, the first match loads it.
 // Fontconfig and expat read the environment as they load, while the window is being made.
 std::shared_future<bool> StartLoadingConfiguration() noexcept {
-    const auto load = [] {
-        const EnvironmentReading reading;
-        return FcInit() == FcTrue;
-    };
+    const auto load = [] { return FcInit() == FcTrue; };
     try {
-        return std::async(std::launch::async, load).share();
+        return std::async(std::launch::async, [reader = std::make_unique<EnvironmentReader>(), load]() mutable {
+                   const std::unique_ptr<EnvironmentReader> reading = std::move(reader);
+                   return load();
+               }).share();
     } catch (...) {
         return std::async(std::launch::deferred, load).share();
     }
