@@ -4,7 +4,8 @@
 // Run it inside an X session, as the end-to-end tests do:
 //   tests/support/run_in_x_session.sh build-release/bench/startup/vellmora_startup_bench [runs]
 // The preloaded probe notes the phases at the libraries the demo calls and ends the demo at
-// its first SDL_GL_SwapWindow, so nothing after the first frame is measured. Effects come
+// the swap of its first Present, so nothing after the first frame is measured; the window's
+// black paint at an exposure before it is a figure of its own. Effects come
 // from the user's effect cache when it holds them (the first run fills it); set XDG_CACHE_HOME
 // to an empty folder to measure compiling. The headless
 // figures of the program and of the raw-OpenGL reference are vellmora_reference_bench's.
@@ -14,10 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -91,6 +94,15 @@ double Last(const std::vector<Event>& events, const char* name) {
     return at;
 }
 
+// A phase that not every run reaches (the black paint comes only with an exposure before the
+// first Present) is left out of the runs that lack it.
+double Missing() { return std::nan(""); }
+
+double Between(const std::vector<Event>& events, double from, const char* to) {
+    const double at = First(events, to);
+    return at < 0 ? Missing() : at - from;
+}
+
 double Count(const std::vector<Event>& events, const char* name) {
     return double(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.name == name; }));
 }
@@ -126,15 +138,18 @@ int main(int argc, char** argv) {
          [](const std::vector<Event>& e) { return First(e, "window-made") - First(e, "loaded"); }},
         {"to the last GL context made (windows, device)",
          [](const std::vector<Event>& e) { return Last(e, "gl-context-made") - First(e, "window-made"); }},
-        {"to the font file opened (caps, font match)",
+        {"to the font file read (caps, font match)",
          [](const std::vector<Event>& e) { return First(e, "font") - Last(e, "gl-context-made"); }},
         {"to the first colour map read (effects)",
          [](const std::vector<Event>& e) { return First(e, "texture") - First(e, "font"); }},
         {"to the window shown (colour maps, meshes)",
          [](const std::vector<Event>& e) { return First(e, "show") - First(e, "texture"); }},
+        {"to the focus (mapped, window manager)",
+         [](const std::vector<Event>& e) { return First(e, "focused") - First(e, "show"); }},
         {kFirstFramePhase,
-         [](const std::vector<Event>& e) { return First(e, "first-frame") - First(e, "show"); }},
+         [](const std::vector<Event>& e) { return First(e, "first-frame") - First(e, "focused"); }},
         {kExecToFirstFrame, [](const std::vector<Event>& e) { return First(e, "first-frame"); }},
+        {"exec to the window's first paint (black)", [](const std::vector<Event>& e) { return Between(e, 0, "first-paint"); }},
         {"windows created", [](const std::vector<Event>& e) {
              return Count(e, "window") + Count(e, "hidden-window");
          }},
@@ -143,7 +158,7 @@ int main(int argc, char** argv) {
     };
     const double loadBefore = LoadAverage();
     std::map<const char*, std::vector<double>> figures;
-    std::vector<double> floor;
+    std::vector<double> floor, floorFocus;
     for (int run = 0; run < runs; ++run) {
         // Alternating which goes first, so that neither always finds the caches the other left.
         std::vector<Event> events, bare;
@@ -156,18 +171,28 @@ int main(int argc, char** argv) {
         }
         for (const auto& [name, figure] : rows) figures[name].push_back(figure(events));
         floor.push_back(First(bare, "first-frame"));
+        floorFocus.push_back(First(bare, "focused"));
     }
     std::printf("the demo in a window, %d runs alternating with the bare window, load average %.2f before and "
                 "%.2f after; median (min - max)\n",
                 runs, loadBefore, LoadAverage());
     for (const auto& [name, figure] : rows) {
-        const std::vector<double>& v = figures[name];
-        std::printf("  %-44s %8.1f  (%.1f - %.1f)\n", name, Median(v), *std::min_element(v.begin(), v.end()),
+        std::vector<double> v;
+        std::copy_if(figures[name].begin(), figures[name].end(), std::back_inserter(v),
+                     [](double ms) { return !std::isnan(ms); });
+        if (v.empty()) {
+            std::printf("  %-44s     none\n", name);
+            continue;
+        }
+        std::printf("  %-44s %8.1f  (%.1f - %.1f)", name, Median(v), *std::min_element(v.begin(), v.end()),
                     *std::max_element(v.begin(), v.end()));
+        if (v.size() < figures[name].size()) std::printf("  in %zu of the runs", v.size());
+        std::printf("\n");
     }
     const auto minMax = std::minmax_element(floor.begin(), floor.end());
     std::printf("  %-44s %8.1f  (%.1f - %.1f)\n", "the floor: the bare window's exec to frame", Median(floor),
                 *minMax.first, *minMax.second);
+    std::printf("  %-44s %8.1f\n", "the floor's exec to its focus", Median(floorFocus));
     std::printf("  %-44s %8.1f\n", "the demo above the floor (medians)", Median(figures[kExecToFirstFrame]) - Median(floor));
     // Run by run, so that a phase taking one of two durations shows as such.
     for (const char* name : {kFirstFramePhase, kExecToFirstFrame}) {

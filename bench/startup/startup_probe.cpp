@@ -2,6 +2,8 @@
 // as seen at the shared libraries the demo calls, and ends the process at the first presented
 // frame. Each event is one line "name milliseconds" (CLOCK_MONOTONIC) on the descriptor named
 // by VELLMORA_STARTUP_FD.
+// A swap made inside an SDL event watch is the window painted at an exposure (black before the
+// program's first Present); the first swap made outside one is the program's first frame.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +21,30 @@
 namespace {
 
 int output = -1;
+int insideWatch = 0;
+bool painted = false;
+
+// The event watches the demo adds, each run through Watch so that its swaps are known.
+struct AddedWatch {
+    SDL_EventFilter filter;
+    void* userdata;
+};
+AddedWatch watches[16];
+
+int SDLCALL Watch(void* added, SDL_Event* event) {
+    const AddedWatch* watch = static_cast<AddedWatch*>(added);
+    ++insideWatch;
+    const int result = watch->filter(watch->userdata, event);
+    --insideWatch;
+    return result;
+}
+
+AddedWatch* Find(SDL_EventFilter filter, void* userdata) {
+    for (AddedWatch& watch : watches) {
+        if (watch.filter == filter && watch.userdata == userdata) return &watch;
+    }
+    return nullptr;
+}
 
 int Output() { return output; }
 
@@ -85,10 +111,10 @@ pid_t waitpid(pid_t pid, int* status, int options) {
     return result;
 }
 
-int FT_New_Face(void* library, const char* path, long index, void** face) {
-    static const auto next = Next<int (*)(void*, const char*, long, void**)>("FT_New_Face");
+int FT_New_Memory_Face(void* library, const unsigned char* bytes, long size, long index, void** face) {
+    static const auto next = Next<int (*)(void*, const unsigned char*, long, long, void**)>("FT_New_Memory_Face");
     Note("font");
-    return next(library, path, index, face);
+    return next(library, bytes, size, index, face);
 }
 
 int jpeg_read_header(j_decompress_ptr info, boolean image) {
@@ -104,9 +130,48 @@ void SDL_ShowWindow(SDL_Window* window) {
     Note("shown");
 }
 
+// The demo waits for the window manager's focus by asking for the window's flags.
+Uint32 SDL_GetWindowFlags(SDL_Window* window) {
+    static const auto next = Next<Uint32 (*)(SDL_Window*)>("SDL_GetWindowFlags");
+    static bool focused = false;
+    const Uint32 flags = next(window);
+    if (!focused && (flags & SDL_WINDOW_INPUT_FOCUS) != 0) {
+        focused = true;
+        Note("focused");
+    }
+    return flags;
+}
+
+void SDL_AddEventWatch(SDL_EventFilter filter, void* userdata) {
+    static const auto next = Next<void (*)(SDL_EventFilter, void*)>("SDL_AddEventWatch");
+    AddedWatch* free = Find(nullptr, nullptr);
+    if (free == nullptr) {
+        next(filter, userdata);
+        return;
+    }
+    *free = AddedWatch{filter, userdata};
+    next(Watch, free);
+}
+
+void SDL_DelEventWatch(SDL_EventFilter filter, void* userdata) {
+    static const auto next = Next<void (*)(SDL_EventFilter, void*)>("SDL_DelEventWatch");
+    AddedWatch* watch = Find(filter, userdata);
+    if (watch == nullptr) {
+        next(filter, userdata);
+        return;
+    }
+    next(Watch, watch);
+    *watch = AddedWatch{nullptr, nullptr};
+}
+
 void SDL_GL_SwapWindow(SDL_Window* window) {
     static const auto next = Next<void (*)(SDL_Window*)>("SDL_GL_SwapWindow");
     next(window);
+    if (insideWatch > 0) {
+        if (!painted) Note("first-paint");
+        painted = true;
+        return;
+    }
     Note("first-frame");
     _exit(0);
 }
