@@ -227,6 +227,48 @@ TEST_F(D3d9Window, ZeroSizedBackBufferFollowsTheClientAreaThroughReset)
     ExpectNoGlError();
 }
 
+TEST_F(D3d9Window, TheFirstPresentShowsTheWholeFrame)
+{
+    // The first Present prepares its blit in a corner of the window; the frame must cover it,
+    // at the window's size and scaled to it, with and without multisampling.
+    struct Case {
+        const char* what;
+        UINT width;
+        UINT height;
+        D3DMULTISAMPLE_TYPE multiSample;
+    };
+    const Case cases[] = {
+        {"the client's size", 0, 0, D3DMULTISAMPLE_NONE},
+        {"another size, scaled", 200, 150, D3DMULTISAMPLE_NONE},
+        {"the client's size, 4x", 0, 0, D3DMULTISAMPLE_4_SAMPLES},
+        {"another size, scaled, 4x", 200, 150, D3DMULTISAMPLE_4_SAMPLES},
+    };
+    constexpr DWORD kColor = 0xFF2040C0u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.multiSample != D3DMULTISAMPLE_NONE && !OffersMultisampling(d3d.get(), c.multiSample)) {
+            GTEST_SKIP() << "GL has no 4x multisampling here";
+        }
+        DeviceOptions options{c.width, c.height};
+        options.multiSample = c.multiSample;
+        D3DPRESENT_PARAMETERS params = WindowedParameters(options);
+        device.reset();
+        CreateDevice(params);
+        ASSERT_TRUE(device);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kColor, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        const Picture shown = ReadWindow();
+        ASSERT_EQ(shown.width, static_cast<UINT>(window->client().right));
+        int other = 0;
+        for (const DWORD pixel : shown.argb) {
+            other += pixel != kColor ? 1 : 0;
+        }
+        EXPECT_EQ(other, 0);
+        EXPECT_EQ(shown.at(0, shown.height - 1), kColor);
+        ExpectNoGlError();
+    }
+}
+
 TEST_F(D3d9Window, MultisampledEdgesReachTheWindow)
 {
     D3DPRESENT_PARAMETERS params{};

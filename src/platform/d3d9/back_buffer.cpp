@@ -34,6 +34,7 @@ std::unique_ptr<BackBuffer> BackBuffer::Create(UINT width, UINT height, UINT sam
     std::unique_ptr<BackBuffer> buffer(new BackBuffer());
     buffer->width_ = width;
     buffer->height_ = height;
+    buffer->samples_ = samples;
     buffer->framebuffer_ = GlObject(GlKind::Framebuffer);
 
     // Built on the read binding so the device's cached draw binding stays true.
@@ -91,6 +92,21 @@ void BackBuffer::BlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHei
     const bool sameSize = windowWidth == width_ && windowHeight == height_;
     const GLuint source = sameSize ? framebuffer_.name() : Resolve(gl);
     BlitWhole(gl, source, 0, static_cast<GLint>(windowWidth), static_cast<GLint>(windowHeight));
+}
+
+void BackBuffer::PrepareBlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHeight) const
+{
+    // llvmpipe's shaders differ for sides that are powers of two; the small buffer's sides
+    // are one when this buffer's are. A window of another size is blitted to scaled.
+    const auto smallSide = [](UINT side) { return (side & (side - 1u)) == 0 ? 4u : 3u; };
+    const UINT width = smallSide(width_);
+    const UINT height = smallSide(height_);
+    const std::unique_ptr<BackBuffer> small = Create(width, height, samples_, D3DFMT_UNKNOWN);
+    if (!small) {
+        return;
+    }
+    const bool sameSize = windowWidth == width_ && windowHeight == height_;
+    small->BlitToWindow(gl, sameSize ? width : width + 1u, sameSize ? height : height + 1u);
 }
 
 void BackBuffer::Read(GlStateCache& gl, std::vector<DWORD>& argb)

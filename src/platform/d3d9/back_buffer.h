@@ -30,6 +30,11 @@ public:
     GLuint Resolve(GlStateCache& gl);
     // Shows the picture in the window's default framebuffer, scaled to its size.
     void BlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHeight);
+    // Makes the driver ready for the first BlitToWindow of this size: a blit of the same kind
+    // from a small buffer into the window's corner, which that blit then covers. A driver
+    // that compiles its blit shaders at the first blit does it here, while a frame flushed
+    // before is still being drawn, rather than after that frame is done.
+    void PrepareBlitToWindow(GlStateCache& gl, UINT windowWidth, UINT windowHeight) const;
     // Pixels as 0xAARRGGBB, top row first.
     void Read(GlStateCache& gl, std::vector<DWORD>& argb);
 
@@ -45,6 +50,7 @@ private:
     GlObject color_;
     GlObject depth_;
     GlObject framebuffer_;
+    UINT samples_ = 0;
     bool multisampled_ = false;
     // Only when multisampled.
     GlObject resolveColor_;

@@ -291,6 +291,11 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
         UINT width = 0;
         UINT height = 0;
         context_->DrawableSize(width, height);
+        if (!presented_) {
+            // The first frame is drawn while its blit's shaders are compiled.
+            glFlush();
+            backBuffer_->PrepareBlitToWindow(gl_, width, height);
+        }
         backBuffer_->BlitToWindow(gl_, width, height);
         context_->Swap();
         presentedFrameKept_ = true;
