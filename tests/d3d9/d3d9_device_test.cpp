@@ -221,7 +221,7 @@ TEST(D3d9Device, RenderAndSamplerStatesStartAtDirect3DDefaults)
     const std::pair<D3DSAMPLERSTATETYPE, DWORD> samplerDefaults[] = {
         {D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP}, {D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP}, {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
         {D3DSAMP_MINFILTER, D3DTEXF_POINT},   {D3DSAMP_MIPFILTER, D3DTEXF_NONE},    {D3DSAMP_MAXANISOTROPY, 1},
-        {D3DSAMP_MAXMIPLEVEL, 0},
+        {D3DSAMP_MAXMIPLEVEL, 0},             {D3DSAMP_SRGBTEXTURE, FALSE},
     };
     for (DWORD stage : {0u, 15u}) {
         for (const auto& [type, value] : samplerDefaults) {

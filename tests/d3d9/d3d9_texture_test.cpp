@@ -112,6 +112,117 @@ TEST(D3d9Texture, SamplerAddressAndFilterStatesApply)
     EXPECT_LT(middle, 0xC0u);
 }
 
+// Sets every byte of a level's texels to one value.
+void FillBytes(IDirect3DTexture9* texture, UINT bytesPerTexel, BYTE value)
+{
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < desc.Height; ++y) {
+        std::memset(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, value, desc.Width * bytesPerTexel);
+    }
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+}
+
+bool ReadsSrgb(IDirect3D9* d3d, D3DFORMAT format)
+{
+    return d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_SRGBREAD,
+                                  D3DRTYPE_TEXTURE, format) == D3D_OK;
+}
+
+// sRGB 0x80 is 0.2158 linear, 0x37 of 255; 0x40 is 0.0513, 0x0D. Alpha is never decoded.
+TEST(D3d9Texture, SrgbTextureStateDecodesTheEightBitColourFormats)
+{
+    HeadlessDevice h(DeviceOptions{64, 48, D3DMULTISAMPLE_NONE, TRUE, D3DFMT_A8R8G8B8});
+    ASSERT_TRUE(h.device);
+    if (!ReadsSrgb(h.d3d.get(), D3DFMT_A8R8G8B8)) {
+        GTEST_SKIP() << "the driver has no texture views (OpenGL 4.3 or ARB_texture_view), so no sRGB decoding";
+    }
+    DWORD value = 0xDEAD;
+    ASSERT_EQ(h.device->GetSamplerState(0, D3DSAMP_SRGBTEXTURE, &value), D3D_OK);
+    EXPECT_EQ(value, static_cast<DWORD>(FALSE));
+    struct Layout {
+        D3DFORMAT format;
+        UINT bytesPerTexel;
+    };
+    const Layout layouts[] = {{D3DFMT_A8R8G8B8, 4}, {D3DFMT_X8R8G8B8, 4}, {D3DFMT_L8, 1}};
+    std::vector<Ref<IDirect3DTexture9>> textures;
+    for (const Layout& l : layouts) {
+        textures.push_back(MakeTexture(h.device.get(), 2, 2, 1, l.format));
+        FillBytes(textures.back().get(), l.bytesPerTexel, 0x80);
+    }
+    struct Case {
+        std::size_t texture;
+        BYTE refill;  // 0: the texels stay as they are
+        DWORD srgb;
+        int rgb;
+        int alpha;
+    };
+    const Case cases[] = {
+        {0, 0, FALSE, 0x80, 0x80},
+        {0, 0, TRUE, 0x37, 0x80},
+        {0, 0, FALSE, 0x80, 0x80},  // the texture itself again, not its view
+        {0, 0x40, TRUE, 0x0D, 0x40},  // written after the view was made: the view shares the texels
+        {1, 0, TRUE, 0x37, 0xFF},
+        {2, 0, TRUE, 0x80, 0xFF},  // L8 has no sRGB reading: sampled as it is
+    };
+    EXPECT_FALSE(ReadsSrgb(h.d3d.get(), D3DFMT_L8));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "texture " << c.texture << " srgb " << c.srgb);
+        if (c.refill != 0) {
+            FillBytes(textures[c.texture].get(), layouts[c.texture].bytesPerTexel, c.refill);
+        }
+        ASSERT_EQ(h.device->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, c.srgb), D3D_OK);
+        DrawTexturedQuad(h.device.get(), textures[c.texture].get());
+        const Picture p = Read(h.device.get());
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(p.channel(10, 10, channel), c.rgb, 1) << "channel " << channel;
+        }
+        EXPECT_NEAR(static_cast<int>(p.at(10, 10) >> 24), c.alpha, 1);
+    }
+    ExpectNoGlError();
+}
+
+TEST(D3d9Texture, CheckDeviceFormatAnswersForWhatTheLayerMakes)
+{
+    HeadlessDevice h;
+    ASSERT_TRUE(h.device);
+    struct Case {
+        DWORD usage;
+        D3DRESOURCETYPE type;
+        D3DFORMAT format;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3D_OK},
+        {D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5, D3D_OK},
+        {0, D3DRTYPE_TEXTURE, D3DFMT_L8, D3D_OK},
+        {D3DUSAGE_QUERY_SRGBREAD, D3DRTYPE_TEXTURE, D3DFMT_L8, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_QUERY_SRGBREAD, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+        {0, D3DRTYPE_TEXTURE, D3DFMT_D24S8, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, D3D_OK},
+        {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16, D3D_OK},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_X8R8G8B8, D3D_OK},
+        {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+        {0, D3DRTYPE_VERTEXBUFFER, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(h.d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, c.usage, c.type,
+                                           c.format),
+                  c.expected)
+            << "usage " << c.usage << " type " << c.type << " format " << c.format;
+    }
+    EXPECT_EQ(h.d3d->CheckDeviceFormat(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(h.d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
+                                       D3DFMT_A8R8G8B8),
+              D3DERR_NOTAVAILABLE);
+    // Where the driver has texture views, the eight-bit colour formats read as sRGB.
+    EXPECT_EQ(ReadsSrgb(h.d3d.get(), D3DFMT_A8R8G8B8), ReadsSrgb(h.d3d.get(), D3DFMT_X8R8G8B8));
+}
+
 // Each level of a chain written through its own lock is what minified draws sample.
 TEST(D3d9Texture, MinifiedDrawsSampleTheLowerLevels)
 {

@@ -143,6 +143,7 @@ constexpr CorpusFile kCorpus[] = {
     {"constant_expressions.fx", 3, 3},
     {"alpha_test.fx", 3, 3},
     {"sampler_states.fx", 1, 1},
+    {"srgb_texture.fx", 2, 2},
     {"registers.fx", 1, 1},
     {"sv_semantics.fx", 2, 2},
     {"old_profiles.fx", 2, 2},
@@ -290,6 +291,34 @@ TEST_F(CorpusOnDevice, AlphaTestDiscardsInThePixelShaderAsThePassAndItsParameter
     DWORD enabled = TRUE;
     ASSERT_EQ(device_->GetRenderState(D3DRS_ALPHATESTENABLE, &enabled), D3D_OK);
     EXPECT_EQ(enabled, static_cast<DWORD>(FALSE));
+}
+
+TEST_F(CorpusOnDevice, SrgbTextureDecodesTheSampledColourAsThePassAndItsParameterSay) {
+    if (d3d_->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_SRGBREAD,
+                                D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8) != D3D_OK) {
+        GTEST_SKIP() << "the driver has no texture views (OpenGL 4.3 or ARB_texture_view), so no sRGB decoding";
+    }
+    ASSERT_NE(Load("srgb_texture.fx"), nullptr);
+    const Ref<IDirect3DTexture9> grey = Solid(0xFF808080);
+    ASSERT_EQ(effect_->SetTexture("Albedo", grey.get()), D3D_OK);
+    struct Case {
+        const char* technique;
+        BOOL srgb;  // AlbedoIsSrgb
+        int channel;
+    };
+    // sRGB 0x80 is 0.2158 linear: 0x37 of 255.
+    const Case cases[] = {{"Linear", TRUE, 0x37}, {"Raw", TRUE, 0x80}, {"Linear", FALSE, 0x80}, {"Linear", TRUE, 0x37}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(effect_->SetBool("AlbedoIsSrgb", c.srgb), D3D_OK);
+        const DWORD pixel = Draw(c.technique).at(8, 8);
+        for (int shift : {16, 8, 0}) {
+            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), c.channel, 1)
+                << c.technique << " " << c.srgb << std::hex << " " << pixel;
+        }
+    }
+    DWORD srgb = TRUE;
+    ASSERT_EQ(device_->GetSamplerState(0, D3DSAMP_SRGBTEXTURE, &srgb), D3D_OK);
+    EXPECT_EQ(srgb, static_cast<DWORD>(FALSE)) << "End puts the device's state back";
 }
 
 TEST_F(CorpusOnDevice, SamplerStatesFromParametersFollowThemAtBeginPassAndCommitChanges) {

@@ -251,6 +251,10 @@ public:
         }
         return hr;
     }
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT format) override {
+        return RecordD3DCall(Name(), "CheckDeviceFormat", {adapter, type, adapterFormat, usage, resourceType, format});
+    }
     HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL windowed,
                                        D3DMULTISAMPLE_TYPE multiSampleType, DWORD* qualityLevels) override {
         HRESULT hr = RecordD3DCall(Name(), "CheckDeviceMultiSampleType",

@@ -6,9 +6,12 @@ std::optional<TextureFormat> TextureFormatOf(D3DFORMAT format)
 {
     // 0xAARRGGBB DWORDs are the bytes B, G, R, A in memory.
     switch (format) {
-    case D3DFMT_A8R8G8B8: return TextureFormat{4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+    case D3DFMT_A8R8G8B8:
+        return TextureFormat{4,     GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                             false, GL_SRGB8_ALPHA8};
     case D3DFMT_X8R8G8B8:
-        return TextureFormat{4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, true};
+        return TextureFormat{4,    GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                             true, GL_SRGB8_ALPHA8};
     case D3DFMT_R5G6B5: return TextureFormat{2, GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
     case D3DFMT_L8: return TextureFormat{1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}};
     case D3DFMT_A8: return TextureFormat{1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}};

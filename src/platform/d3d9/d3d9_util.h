@@ -23,6 +23,9 @@ struct TextureFormat {
     // The fourth byte of a texel is unused (X8R8G8B8) and stored as 0xFF, so that samples read
     // alpha one without a swizzle: llvmpipe samples a swizzled texture at a measurable cost.
     bool unusedAlpha = false;
+    // The internal format a view of these texels reads them in when sampled as sRGB; 0 for
+    // formats that have none (they are sampled as they are).
+    GLenum srgbView = 0;
 };
 
 // Texel layouts textures may have; empty for formats this layer does not store.

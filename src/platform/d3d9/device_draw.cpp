@@ -93,7 +93,7 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* indexData)
     firstVertex = firstVertexShift_;
     BindBackBuffer();
     renderStates_.Flush(gl_, statistics_);
-    samplers_->Flush(gl_, statistics_);
+    dirtyTextures_ |= samplers_->Flush(gl_, statistics_);
     FlushTextures();
     return true;
 }

@@ -46,7 +46,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 
 void Device::BindTextureForUpload(GLuint texture)
 {
-    gl_.BindTexture(0, texture);
+    gl_.BindTextureToEdit(texture);
     dirtyTextures_ |= 1u;
 }
 
@@ -55,7 +55,9 @@ void Device::BindDirtyTextures()
     while (dirtyTextures_ != 0) {
         const auto stage = static_cast<unsigned>(std::countr_zero(dirtyTextures_));
         dirtyTextures_ &= dirtyTextures_ - 1;
-        gl_.BindTexture(stage, textures_[stage] != nullptr ? textures_[stage]->glName() : 0u);
+        Texture* texture = textures_[stage];
+        gl_.BindTexture(stage,
+                        texture != nullptr ? texture->SampledName((samplers_->DecodingStages() >> stage & 1u) != 0) : 0u);
     }
 }
 
@@ -68,6 +70,9 @@ void Device::Forget(const Texture* texture)
         }
     }
     gl_.ForgetTexture(texture->glName());
+    if (texture->viewName() != 0) {
+        gl_.ForgetTexture(texture->viewName());
+    }
 }
 
 }  // namespace vellmora::d3d9

@@ -2,6 +2,7 @@
 
 #include "device.h"
 #include "log.h"
+#include "texture.h"
 
 #include <SDL.h>
 #include <driver_shader_cache.h>
@@ -54,6 +55,21 @@ HRESULT CheckMultiSample(const GlCapabilities& caps, D3DFORMAT format, D3DMULTIS
         *qualityLevels = supported ? 1u : 0u;
     }
     return supported ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+bool MakesFormat(const GlCapabilities& caps, DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format)
+{
+    if (type == D3DRTYPE_TEXTURE) {
+        const auto layout = TextureFormatOf(format);
+        const DWORD made = D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_QUERY_SRGBREAD;
+        return layout && (usage & ~made) == 0 &&
+               ((usage & D3DUSAGE_QUERY_SRGBREAD) == 0 || Texture::DecodesSrgb(caps, *layout));
+    }
+    if (type != D3DRTYPE_SURFACE || caps.SamplesFor(format) == nullptr) {
+        return false;
+    }
+    const bool colour = format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8;
+    return usage == (colour ? D3DUSAGE_RENDERTARGET : D3DUSAGE_DEPTHSTENCIL);
 }
 
 Direct3D9* Direct3D9::CreateWindowed(WindowLookup lookup)
@@ -118,6 +134,17 @@ HRESULT Direct3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
     *mode = D3DDISPLAYMODE{static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h),
                            static_cast<UINT>(desktop.refresh_rate), D3DFMT_X8R8G8B8};
     return D3D_OK;
+}
+
+HRESULT Direct3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
+                                     D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat)
+{
+    if (adapter != D3DADAPTER_DEFAULT) {
+        return Refuse("IDirect3D9::CheckDeviceFormat", "no such adapter");
+    }
+    const bool made = deviceType == D3DDEVTYPE_HAL && adapterFormat == D3DFMT_X8R8G8B8 &&
+                      MakesFormat(capabilities_, usage, resourceType, checkFormat);
+    return made ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat, BOOL,

@@ -26,6 +26,8 @@ public:
     static Direct3D9* CreateHeadless(UINT width, UINT height);
 
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override;
     HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat, BOOL windowed,
                                        D3DMULTISAMPLE_TYPE multiSampleType, DWORD* qualityLevels) override;
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
@@ -52,6 +54,10 @@ private:
     std::unique_ptr<SdlGlContext> spareSdl_;
     std::unique_ptr<EglContext> spareEgl_;
 };
+
+// Whether the layer makes resources of the type, format and usage (textures, the back buffer's
+// render target and depth-stencil formats).
+bool MakesFormat(const GlCapabilities& caps, DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format);
 
 // D3D_OK with *qualityLevels = 1 when both GL and D3D allow the count for the format.
 HRESULT CheckMultiSample(const GlCapabilities& caps, D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD* qualityLevels);

@@ -47,6 +47,8 @@ bool QueryGlCapabilities(GlCapabilities& caps)
     }
     caps.clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     caps.textureStorage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    caps.textureView =
+        caps.textureStorage && (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_texture_view"));
     caps.anisotropic = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
                        epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
     if (caps.anisotropic) {

@@ -13,6 +13,7 @@ struct GlCapabilities {
     bool clipControl = false;       // glClipControl (4.5 or ARB_clip_control)
     bool anisotropic = false;       // anisotropic filtering (4.6, ARB/EXT_texture_filter_anisotropic)
     bool textureStorage = false;    // glTexStorage2D (4.2 or ARB_texture_storage)
+    bool textureView = false;       // glTextureView (4.3 or ARB_texture_view) of immutable storage
     float maxAnisotropy = 1.0f;
     GLint maxTextureSize = 0;
     int subpixelBits = 4;           // GL_SUBPIXEL_BITS: the rasteriser's grid is 1/2^bits pixel

@@ -178,6 +178,13 @@ public:
             ++statistics_.textureBinds;
         }
     }
+    // Binds a texture on unit 0 and makes that unit active: glTex* calls act on the active
+    // unit, which the binding alone leaves as it was when the texture is bound there already.
+    void BindTextureToEdit(GLuint texture)
+    {
+        ActiveTexture(0);
+        BindTexture(0, texture);
+    }
     void BindSampler(unsigned unit, GLuint sampler)
     {
         if (Changed(known_.samplers[unit], sampler)) {

@@ -144,8 +144,9 @@ unsigned SamplerStates::Apply(unsigned stage, const Values& v)
     return calls;
 }
 
-void SamplerStates::FlushDirty(GlStateCache& gl, FrameStatistics& statistics)
+std::uint32_t SamplerStates::FlushDirty(GlStateCache& gl, FrameStatistics& statistics)
 {
+    const std::uint32_t decodingBefore = decodingStages_;
     if (bindingsDirty_) {
         for (unsigned stage = 0; stage < kMaxTextureStages; ++stage) {
             gl.BindSampler(stage, samplers_[stage].name());
@@ -156,6 +157,8 @@ void SamplerStates::FlushDirty(GlStateCache& gl, FrameStatistics& statistics)
         const auto stage = static_cast<unsigned>(std::countr_zero(dirtyStages_));
         dirtyStages_ &= dirtyStages_ - 1;
         const std::uint32_t bit = 1u << stage;
+        // Decoding is the texture's view, not a sampler parameter.
+        decodingStages_ = values_[stage][D3DSAMP_SRGBTEXTURE] != 0 ? decodingStages_ | bit : decodingStages_ & ~bit;
         if ((translatedStages_ & bit) != 0 && translatedFrom_[stage] == values_[stage]) {
             continue;
         }
@@ -164,6 +167,7 @@ void SamplerStates::FlushDirty(GlStateCache& gl, FrameStatistics& statistics)
         translatedFrom_[stage] = values_[stage];
         translatedStages_ |= bit;
     }
+    return decodingStages_ ^ decodingBefore;
 }
 
 }  // namespace vellmora::d3d9

@@ -23,16 +23,17 @@ public:
     void ResetToDefaults();
     // Binds every sampler object to its unit again (after the GL cache was invalidated).
     void MarkBindingsDirty() { bindingsDirty_ = true; }
-    // Before every draw, so the check is inline.
-    void Flush(GlStateCache& gl, FrameStatistics& statistics)
+    // Before every draw, so the check is inline. Returns the stages whose sRGB decoding was
+    // switched since the last flush: their textures are bound again, as another GL name.
+    std::uint32_t Flush(GlStateCache& gl, FrameStatistics& statistics)
     {
-        if (bindingsDirty_ || dirtyStages_ != 0) {
-            FlushDirty(gl, statistics);
-        }
+        return bindingsDirty_ || dirtyStages_ != 0 ? FlushDirty(gl, statistics) : 0u;
     }
+    // Bit s: stage s samples its texture decoded from sRGB (as flushed last).
+    std::uint32_t DecodingStages() const { return decodingStages_; }
 
 private:
-    void FlushDirty(GlStateCache& gl, FrameStatistics& statistics);
+    std::uint32_t FlushDirty(GlStateCache& gl, FrameStatistics& statistics);
     struct Applied {
         GLint wrap[3];
         GLint minFilter;
@@ -55,6 +56,7 @@ private:
     // the parameters of the changed states are translated.
     std::array<Values, kMaxTextureStages> translatedFrom_{};
     std::uint32_t translatedStages_ = 0;  // bit s: translatedFrom_[s] holds what GL holds
+    std::uint32_t decodingStages_ = 0;
     bool bindingsDirty_ = true;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "d3d9_util.h"
+#include "gl_capabilities.h"
 
 #include <com_object.h>
 #include <com_ptr.h>
@@ -27,7 +28,18 @@ public:
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
 
+    // Whether textures of this layout sample decoded from sRGB when a stage asks (through a view
+    // of their texels); those that do not are sampled as they are, as D3D9 does for formats
+    // without D3DUSAGE_QUERY_SRGBREAD.
+    static bool DecodesSrgb(const GlCapabilities& caps, const TextureFormat& layout)
+    {
+        return caps.textureView && layout.srgbView != 0;
+    }
+
     GLuint glName() const { return texture_.name(); }
+    // The name a stage binds: with decoding, the sRGB view, made at its first use.
+    GLuint SampledName(bool decodeSrgb) { return decodeSrgb ? DecodingName() : texture_.name(); }
+    GLuint viewName() const { return srgbView_.name(); }
 
 private:
     struct Level {
@@ -45,6 +57,7 @@ private:
             const TextureFormat& layout);
     ~Texture() override;
     void Upload(UINT level, const RECT& rect);
+    GLuint DecodingName();
     void ReadBack(UINT level);
 
     ComPtr<Device> device_;
@@ -54,6 +67,7 @@ private:
     TextureFormat layout_;
     std::vector<Level> levels_;
     GlObject texture_;
+    GlObject srgbView_;  // empty until a stage samples the texture as sRGB
 };
 
 }  // namespace vellmora::d3d9

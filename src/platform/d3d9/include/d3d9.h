@@ -95,6 +95,10 @@ struct IDirect3DDevice9 : IUnknown {
 
 struct IDirect3D9 : IUnknown {
     virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
+    // D3D_OK when resources of the type, format and usage can be made (and, with
+    // D3DUSAGE_QUERY_SRGBREAD, a texture sampled as sRGB is decoded); D3DERR_NOTAVAILABLE if not.
+    virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
+                                      D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) = 0;
     virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat,
                                                BOOL windowed, D3DMULTISAMPLE_TYPE multiSampleType,
                                                DWORD* qualityLevels) = 0;

@@ -59,7 +59,7 @@ private:
 class SamplerStateValues {
 public:
     static constexpr std::size_t kStages = 16;
-    static constexpr std::size_t kStates = D3DSAMP_MAXANISOTROPY + 1;  // the device has no others
+    static constexpr std::size_t kStates = D3DSAMP_SRGBTEXTURE + 1;  // the device has no others
     // Bit t for each type t the device has.
     static constexpr std::uint32_t kTypeBits = ((1u << kStates) - 1) & ~((1u << D3DSAMP_ADDRESSU) - 1);
 
@@ -90,7 +90,7 @@ protected:
     using Values = std::array<DWORD, kStates>;
     static bool Exists(DWORD stage, D3DSAMPLERSTATETYPE type)
     {
-        return stage < kStages && type >= D3DSAMP_ADDRESSU && type <= D3DSAMP_MAXANISOTROPY;
+        return stage < kStages && type >= D3DSAMP_ADDRESSU && type <= D3DSAMP_SRGBTEXTURE;
     }
 
     std::array<Values, kStages> values_{};

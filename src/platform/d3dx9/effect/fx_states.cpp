@@ -53,6 +53,7 @@ constexpr std::pair<std::string_view, SamplerStateInfo> kSamplerStates[] = {
     {"MipMapLodBias", {D3DSAMP_MIPMAPLODBIAS, K::Float}},
     {"MaxMipLevel", {D3DSAMP_MAXMIPLEVEL, K::Number}},
     {"BorderColor", {D3DSAMP_BORDERCOLOR, K::Number}},
+    {"SRGBTexture", {D3DSAMP_SRGBTEXTURE, K::Bool}},
 };
 
 constexpr std::pair<std::string_view, DWORD> kBool[] = {{"true", 1}, {"false", 0}};
