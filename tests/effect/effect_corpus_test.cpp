@@ -9,6 +9,8 @@
 #include "d3d9_test_support.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +139,7 @@ struct CorpusFile {
 constexpr CorpusFile kCorpus[] = {
     {"underscore_samplers.fx", 3, 3},
     {"Effects/backslash_include.fx", 1, 1},
+    {"Effects/case_include.fx", 1, 1},
     {"bom_utf8.fx", 1, 1},
     {"platform_branches.fx", 1, 1},
     {"string_escapes.fx", 1, 1},
@@ -189,6 +192,32 @@ TEST_F(CorpusOnDevice, SamplersNamedWithAnUnderscoreSampleTheirOwnTextures) {
 TEST_F(CorpusOnDevice, IncludesWithBackslashesAreFoundNextToTheIncludingFile) {
     ASSERT_NE(Load("Effects/backslash_include.fx"), nullptr);
     EXPECT_EQ(Rgb(Draw("Ambient").at(8, 8)), 0x00FF00u);
+}
+
+TEST_F(CorpusOnDevice, IncludeNamesAreMatchedIgnoringCaseWhenOneFileFits) {
+    ASSERT_NE(Load("Effects/case_include.fx"), nullptr);
+    EXPECT_EQ(Rgb(Draw("Ambient").at(8, 8)), 0x00FF00u);
+
+    // Two files that differ only in case: Windows could not hold both, so neither is guessed.
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "corpus_case_twins";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Shared.fxh") << "float4 Shared() { return float4(1, 0, 0, 1); }\n";
+    std::ofstream(folder / "SHARED.fxh") << "float4 Shared() { return float4(0, 0, 1, 1); }\n";
+    std::ofstream(folder / "main.fx")
+        << "// the include's name matches both\n#include \"shared.fxh\"\n"
+           "float4 T(float4 p : POSITION) : POSITION { return p; }\nfloat4 S() : COLOR0 { return Shared(); }\n"
+           "technique X { pass { VertexShader = compile vs_2_0 T(); PixelShader = compile ps_2_0 S(); } }\n";
+    const std::string main = (folder / "main.fx").generic_string();
+    ID3DXBuffer* raw = nullptr;
+    EXPECT_EQ(D3DXCreateEffectFromFileA(device_.get(), main.c_str(), nullptr, nullptr, kCompileFlags, nullptr,
+                                        Out(effect_), &raw),
+              D3DXERR_INVALIDDATA);
+    const Ref<ID3DXBuffer> errors(raw);
+    ASSERT_NE(errors, nullptr);
+    const std::string text = static_cast<const char*>(errors->GetBufferPointer());
+    const std::string twins = (folder / "SHARED.fxh").generic_string() + ", " + (folder / "Shared.fxh").generic_string();
+    EXPECT_NE(text.find(main + "(2,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"shared.fxh\" matches more than one file ignoring case: " + twins), std::string::npos) << text;
 }
 
 TEST_F(CorpusOnDevice, AUtf8ByteOrderMarkIsSkipped) {

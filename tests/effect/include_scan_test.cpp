@@ -35,6 +35,39 @@ TEST(IncludeScan, FindsNestedIncludesAsTheCompilerDoes) {
     EXPECT_EQ(found, expected);
 }
 
+// Names are found as on Windows: exact first, else the one entry that matches ignoring case.
+TEST(IncludeScan, NamesNotFoundAsWrittenMatchOneEntryIgnoringCase) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "include_scan_case";
+    std::filesystem::create_directories(folder / "Common");
+    std::filesystem::create_directories(folder / "Twin");
+    std::filesystem::create_directories(folder / "Effects");
+    for (const char* file : {"Common/Lighting.fxh", "Twin/a.fxh", "Twin/A.fxh"}) std::ofstream(folder / file) << "\n";
+    std::ofstream(folder / "Effects/main.fx") << "#include \"..\\common\\LIGHTING.fxh\"\n";
+    const std::string includer = (folder / "Effects/main.fx").generic_string();
+    const std::string root = folder.generic_string();
+    struct Case {
+        const char* name;
+        std::string resolved;
+        std::string ambiguity;
+    };
+    const Case cases[] = {
+        {"..\\COMMON\\lighting.FXH", root + "/Common/Lighting.fxh", ""},
+        {"../Common/Lighting.fxh", root + "/Common/Lighting.fxh", ""},
+        {"../Twin/a.fxh", root + "/Twin/a.fxh", ""},
+        {"../twin/A.fxh", root + "/Twin/A.fxh", ""},
+        {"../twin/a.FXH", root + "/twin/a.FXH",
+         "\"../twin/a.FXH\" matches more than one file ignoring case: " + root + "/Twin/A.fxh, " + root + "/Twin/a.fxh"},
+        {"../Nowhere/x.fxh", root + "/Nowhere/x.fxh", ""},
+    };
+    for (const Case& c : cases) {
+        std::string ambiguity;
+        EXPECT_EQ(ResolveInclude(includer, c.name, &ambiguity).generic_string(), c.resolved) << c.name;
+        EXPECT_EQ(ambiguity, c.ambiguity) << c.name;
+    }
+    // The watcher's list names the file the compiler reads.
+    EXPECT_EQ(ScanIncludes(folder / "Effects/main.fx"), std::vector<std::string>{root + "/Common/Lighting.fxh"});
+}
+
 // A file including itself is not followed again; one including many files stops at the
 // compiler's count limit, and the depth limit is the compiler's.
 TEST(IncludeScan, StopsAtTheCompilersLimits) {

@@ -39,7 +39,12 @@ public:
     bool Open(bool system, const std::string& name, const std::string& includer, std::string& resolvedName,
               std::string& contents) override {
         if (include_ == nullptr) {
-            const std::filesystem::path path = ResolveInclude(includer, name);
+            std::string ambiguity;
+            const std::filesystem::path path = ResolveInclude(includer, name, &ambiguity);
+            if (!ambiguity.empty()) {
+                contents = std::move(ambiguity);
+                return false;
+            }
             resolvedName = path.generic_string();
             return ReadSource(path, contents) == ReadResult::Ok;
         }

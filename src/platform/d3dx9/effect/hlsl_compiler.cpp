@@ -54,10 +54,13 @@ private:
         if (!budget_.Enter(depth)) return nullptr;
         std::string resolved;
         auto contents = std::make_unique<std::string>();
-        if (!source_.Open(system, name, includer != nullptr ? includer : "", resolved, *contents)) return nullptr;
-        if (!budget_.Add(contents->size())) return nullptr;
+        const bool found = source_.Open(system, name, includer != nullptr ? includer : "", resolved, *contents);
+        if (!found && contents->empty()) return nullptr;
+        if (found && !budget_.Add(contents->size())) return nullptr;
+        // A result without a name is a failure whose text glslang reports at the #include.
         const std::string* text = contents.release();
-        return new IncludeResult(resolved, text->data(), text->size(), const_cast<std::string*>(text));
+        return new IncludeResult(found ? resolved : std::string(), text->data(), text->size(),
+                                 const_cast<std::string*>(text));
     }
 
     IncludeSource& source_;

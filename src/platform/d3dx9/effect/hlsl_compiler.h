@@ -13,7 +13,8 @@
 
 namespace vellmora::d3dx::effect {
 
-// Where #include finds its files. Returns false when the file cannot be opened.
+// Where #include finds its files. Returns false when the file cannot be opened; contents then
+// says why when there is more to say than that.
 class IncludeSource {
 public:
     virtual bool Open(bool system, const std::string& name, const std::string& includer, std::string& resolvedName,

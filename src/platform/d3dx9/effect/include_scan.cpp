@@ -8,6 +8,29 @@
 namespace vellmora::d3dx::effect {
 namespace {
 
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The names in folder equal to name but for case, sorted.
+std::vector<std::string> EntriesMatching(const std::filesystem::path& folder, const std::string& name) {
+    std::vector<std::string> matches;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string entry = it->path().filename().string();
+        if (EqualIgnoringCase(entry, name)) matches.push_back(std::move(entry));
+    }
+    std::sort(matches.begin(), matches.end());
+    return matches;
+}
+
+std::string Joined(const std::filesystem::path& folder, const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : ", ") + (folder / n).generic_string();
+    return text;
+}
+
 void Scan(const std::filesystem::path& file, std::size_t depth, IncludeBudget& budget, std::set<std::string>& seen,
           std::vector<std::string>& found) {
     std::error_code error;
@@ -28,10 +51,29 @@ void Scan(const std::filesystem::path& file, std::size_t depth, IncludeBudget& b
 
 }  // namespace
 
-std::filesystem::path ResolveInclude(const std::string& includer, const std::string& name) {
+std::filesystem::path ResolveInclude(const std::string& includer, const std::string& name, std::string* ambiguity) {
     std::string portable = name;
     std::replace(portable.begin(), portable.end(), '\\', '/');
-    return (std::filesystem::path(includer).parent_path() / portable).lexically_normal();
+    const std::filesystem::path written = (std::filesystem::path(includer).parent_path() / portable).lexically_normal();
+    std::error_code error;
+    if (std::filesystem::exists(written, error)) return written;
+    std::filesystem::path found;
+    for (const std::filesystem::path& component : written) {
+        const std::filesystem::path exact = found / component;
+        if (component == "." || component == ".." || std::filesystem::exists(exact, error)) {
+            found = exact;
+            continue;
+        }
+        const std::vector<std::string> matches = EntriesMatching(found.empty() ? "." : found, component.string());
+        if (matches.size() != 1) {
+            if (matches.size() > 1 && ambiguity != nullptr) {
+                *ambiguity = "\"" + name + "\" matches more than one file ignoring case: " + Joined(found, matches);
+            }
+            return written;
+        }
+        found /= matches.front();
+    }
+    return found;
 }
 
 bool IncludeBudget::Enter(std::size_t depth) {

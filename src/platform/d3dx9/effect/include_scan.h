@@ -14,8 +14,12 @@ inline constexpr std::size_t kIncludeDepthLimit = 32;
 inline constexpr std::size_t kIncludeCountLimit = 256;
 inline constexpr std::size_t kIncludedBytesLimit = 16u << 20;
 
-// name next to the including file, as on Windows: backslashes separate folders.
-std::filesystem::path ResolveInclude(const std::string& includer, const std::string& name);
+// name next to the including file, as on Windows: backslashes separate folders, and a folder
+// or file not found as written is the one entry of its folder that matches it ignoring (ASCII)
+// case. Where more than one does, the name is left as written and *ambiguity (if given) says
+// which entries match.
+std::filesystem::path ResolveInclude(const std::string& includer, const std::string& name,
+                                     std::string* ambiguity = nullptr);
 
 // Counts what is included against the limits; once one is reached, everything after is refused.
 class IncludeBudget {

@@ -45,13 +45,12 @@ public:
         std::string payload;
         IncludeAnswer answer;
         if (!channel_.Send(EncodeIncludeQuery({system, name, includer})) ||
-            !channel_.Receive(FrameKind::IncludeReply, payload) || !DecodeIncludeAnswer(payload, answer) ||
-            !answer.found) {
+            !channel_.Receive(FrameKind::IncludeReply, payload) || !DecodeIncludeAnswer(payload, answer)) {
             return false;
         }
         resolvedName = std::move(answer.resolvedName);
-        contents = std::move(answer.contents);
-        return true;
+        contents = std::move(answer.contents);  // or why it was not found
+        return answer.found;
     }
 
 private:
