@@ -264,6 +264,59 @@ TEST(D3d9Device, StatesRoundTripAndRejectBadValues)
     EXPECT_EQ(value, DWORD{D3DCULL_CCW});
 }
 
+// World, view and projection start as the identity, hold what is set, and Reset makes them the
+// identity again; other transforms and null matrices are refused.
+TEST(D3d9Device, TransformsStartAsIdentityRoundTripAndRefuseWhatTheyCannotHold)
+{
+    HeadlessDevice h;
+    ASSERT_TRUE(h.device);
+    const D3DTRANSFORMSTATETYPE kept[] = {D3DTS_WORLD, D3DTS_WORLDMATRIX(0), D3DTS_VIEW, D3DTS_PROJECTION};
+    const auto identity = [](const D3DMATRIX& m) {
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (const D3DTRANSFORMSTATETYPE state : kept) {
+        D3DMATRIX got{};
+        ASSERT_EQ(h.device->GetTransform(state, &got), D3D_OK) << state;
+        EXPECT_TRUE(identity(got)) << state;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        D3DMATRIX m{};
+        for (int k = 0; k < 16; ++k) {
+            m.m[k / 4][k % 4] = static_cast<float>(i * 16 + k);
+        }
+        ASSERT_EQ(h.device->SetTransform(kept[i + 1], &m), D3D_OK);
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        D3DMATRIX got{};
+        ASSERT_EQ(h.device->GetTransform(kept[i + 1], &got), D3D_OK);
+        EXPECT_EQ(got.m[0][1], static_cast<float>(i * 16 + 1)) << kept[i + 1];
+        EXPECT_EQ(got.m[3][2], static_cast<float>(i * 16 + 14)) << kept[i + 1];
+    }
+    D3DMATRIX m{};
+    const D3DTRANSFORMSTATETYPE refused[] = {D3DTS_TEXTURE0, D3DTS_WORLDMATRIX(1), static_cast<D3DTRANSFORMSTATETYPE>(0)};
+    for (const D3DTRANSFORMSTATETYPE state : refused) {
+        EXPECT_EQ(h.device->SetTransform(state, &m), D3DERR_INVALIDCALL) << state;
+        EXPECT_EQ(h.device->GetTransform(state, &m), D3DERR_INVALIDCALL) << state;
+    }
+    EXPECT_EQ(h.device->SetTransform(D3DTS_VIEW, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(h.device->GetTransform(D3DTS_VIEW, nullptr), D3DERR_INVALIDCALL);
+
+    D3DPRESENT_PARAMETERS params = h.params;
+    ASSERT_EQ(h.device->Reset(&params), D3D_OK);
+    for (const D3DTRANSFORMSTATETYPE state : kept) {
+        D3DMATRIX got{};
+        ASSERT_EQ(h.device->GetTransform(state, &got), D3D_OK);
+        EXPECT_TRUE(identity(got)) << "after Reset: " << state;
+    }
+}
+
 TEST(D3d9Device, RefusedCallsSayWhyWhenAsked)
 {
     HeadlessDevice h;

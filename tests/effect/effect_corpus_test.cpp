@@ -8,6 +8,7 @@
 
 #include "d3d9_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -63,10 +64,11 @@ protected:
 
     // A quad with corners in clip space (or in whatever space the effect's transform expects),
     // texture coordinates 0..1 from its top-left corner.
-    void MakeQuad(float left, float top, float right, float bottom, float z, D3DCOLOR color) {
-        const Vertex quad[] = {{left, bottom, z, 0, 0, -1, color, 0, 1},  {left, top, z, 0, 0, -1, color, 0, 0},
-                               {right, top, z, 0, 0, -1, color, 1, 0},    {left, bottom, z, 0, 0, -1, color, 0, 1},
-                               {right, top, z, 0, 0, -1, color, 1, 0},    {right, bottom, z, 0, 0, -1, color, 1, 1}};
+    void MakeQuad(float left, float top, float right, float bottom, float z, D3DCOLOR color, float nx = 0) {
+        const Vertex quad[] = {{left, bottom, z, nx, 0, -1, color, 0, 1}, {left, top, z, nx, 0, -1, color, 0, 0},
+                               {right, top, z, nx, 0, -1, color, 1, 0},   {left, bottom, z, nx, 0, -1, color, 0, 1},
+                               {right, top, z, nx, 0, -1, color, 1, 0},   {right, bottom, z, nx, 0, -1, color, 1, 1}};
+        quad_.reset();
         ASSERT_EQ(device_->CreateVertexBuffer(sizeof(quad), 0, 0, D3DPOOL_MANAGED, Out(quad_), nullptr), D3D_OK);
         void* data = nullptr;
         ASSERT_EQ(quad_->Lock(0, 0, &data, 0), D3D_OK);
@@ -100,12 +102,14 @@ protected:
         return texture;
     }
 
-    // Draws every pass of the technique (a handle or a name) over a black target.
-    vellmora::d3d9::test::Picture Draw(D3DXHANDLE technique) {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    // Draws every pass of the technique (a handle or a name) over a black target, or one of the
+    // colour given, with the quad's declaration or the one given.
+    vellmora::d3d9::test::Picture Draw(D3DXHANDLE technique, D3DCOLOR clear = 0,
+                                       IDirect3DVertexDeclaration9* declaration = nullptr) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
         EXPECT_EQ(device_->BeginScene(), D3D_OK);
         EXPECT_EQ(effect_->SetTechnique(technique), D3D_OK);
-        device_->SetVertexDeclaration(declaration_.get());
+        device_->SetVertexDeclaration(declaration != nullptr ? declaration : declaration_.get());
         device_->SetStreamSource(0, quad_.get(), 0, sizeof(Vertex));
         UINT passes = 0;
         EXPECT_EQ(effect_->Begin(&passes, 0), D3D_OK);
@@ -154,6 +158,7 @@ constexpr CorpusFile kCorpus[] = {
     {"matrix_input.fx", 1, 1},
     {"Library/materials.fx", 3, 4},
     {"Library/post_process.fx", 2, 3},
+    {"one_stage_passes.fx", 6, 6},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -518,6 +523,122 @@ TEST_F(CorpusOnDevice, LibraryEffectsDrawWhatTheirTechniquesSay) {
     EXPECT_NEAR(static_cast<int>(Rgb(Draw("Tonemapping").at(8, 8)) & 0xFF), 64, 1);
 }
 
+// The quad's vertices with only some of its elements, at the quad's offsets.
+Ref<IDirect3DVertexDeclaration9> Declaration(IDirect3DDevice9* device, std::vector<D3DVERTEXELEMENT9> elements) {
+    elements.push_back(D3DDECL_END());
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    EXPECT_EQ(device->CreateVertexDeclaration(elements.data(), Out(declaration)), D3D_OK);
+    return declaration;
+}
+
+constexpr D3DVERTEXELEMENT9 kPosition = {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0};
+constexpr D3DVERTEXELEMENT9 kColour = {0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0};
+constexpr D3DVERTEXELEMENT9 kUv = {0, 28, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0};
+
+// What a pass without one of its shaders draws: the fixed-function vertex stage passes the
+// declaration's colour on (opaque white without one; black when lit, as there are no lights),
+// the fixed-function pixel stage modulates stage 0's texture by it.
+TEST_F(CorpusOnDevice, OneStagePassesDrawWithTheFixedFunctionStages) {
+    ASSERT_NE(Load("one_stage_passes.fx"), nullptr);
+    const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    ASSERT_EQ(effect_->SetMatrix("WorldViewProjection", &identity), D3D_OK);
+    MakeQuad(-1, 1, 1, -1, 0.5f, 0xFF808080);
+    const Ref<IDirect3DVertexDeclaration9> noColour = Declaration(device_.get(), {kPosition, kUv});
+    const Ref<IDirect3DTexture9> red = Solid(0xFFFF0000);
+    struct Case {
+        const char* technique;
+        IDirect3DVertexDeclaration9* declaration;  // null: position, normal, colour, uv
+        IDirect3DTexture9* stage0;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {"PixelShaderOnly", nullptr, nullptr, 0xFF0000},
+        {"VertexColour", nullptr, nullptr, 0x808080},
+        {"VertexColour", noColour.get(), nullptr, 0xFFFFFF},
+        {"LitVertexColour", nullptr, nullptr, 0x000000},
+        {"VertexShaderOnly", nullptr, nullptr, 0x808080},
+        {"VertexShaderOnly", nullptr, red.get(), 0x800000},
+        {"NoShaders", nullptr, red.get(), 0x800000},
+        {"NoShaders", noColour.get(), nullptr, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.technique);
+        ASSERT_EQ(device_->SetTexture(0, c.stage0), D3D_OK);
+        // Over blue, so that black is drawn too.
+        const vellmora::d3d9::test::Picture picture = Draw(c.technique, 0xFF0000FF, c.declaration);
+        EXPECT_EQ(Rgb(picture.at(0, 0)), c.expected) << std::hex << picture.at(0, 0);
+        EXPECT_EQ(Rgb(picture.at(15, 15)), c.expected) << std::hex << picture.at(15, 15);
+    }
+    ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
+    // The texture coordinates passed through: (u, v) sampled at the pixels' Direct3D 9 centres,
+    // u = x / 16 on column x.
+    const vellmora::d3d9::test::Picture uv = Draw("TextureCoordinates");
+    for (const UINT at : {0u, 4u, 8u, 15u}) {
+        EXPECT_NEAR(uv.channel(at, 2, 0), at * 255 / 16, 2) << at;
+        EXPECT_NEAR(uv.channel(2, at, 1), at * 255 / 16, 2) << at;
+    }
+    DWORD lighting = FALSE;
+    ASSERT_EQ(device_->GetRenderState(D3DRS_LIGHTING, &lighting), D3D_OK);
+    EXPECT_EQ(lighting, static_cast<DWORD>(TRUE)) << "End puts the device's lighting back";
+}
+
+// The pixels a colour covers, as the rectangle around them and their count.
+struct Covered {
+    int left = 0, top = 0, right = -1, bottom = -1, count = 0;
+    bool operator==(const Covered&) const = default;
+};
+
+Covered CoveredBy(const vellmora::d3d9::test::Picture& picture, DWORD colour) {
+    Covered c{static_cast<int>(picture.width), static_cast<int>(picture.height), -1, -1, 0};
+    for (UINT y = 0; y < picture.height; ++y) {
+        for (UINT x = 0; x < picture.width; ++x) {
+            if ((picture.at(x, y) & 0xFFFFFF) != colour) continue;
+            c = {std::min(c.left, static_cast<int>(x)), std::min(c.top, static_cast<int>(y)),
+                 std::max(c.right, static_cast<int>(x)), std::max(c.bottom, static_cast<int>(y)), c.count + 1};
+        }
+    }
+    return c;
+}
+
+// The fixed-function vertex stage moves the quad by world * view * projection, in that order,
+// and draws pre-transformed vertices where their pixel coordinates say.
+TEST_F(CorpusOnDevice, TheFixedFunctionVertexStageTransformsByWorldViewAndProjection) {
+    ASSERT_NE(Load("one_stage_passes.fx"), nullptr);
+    D3DXMATRIX half, right, narrow, identity;
+    D3DXMatrixScaling(&half, 0.5f, 0.5f, 1);
+    D3DXMatrixTranslation(&right, 0.5f, 0, 0);
+    D3DXMatrixScaling(&narrow, 0.5f, 1, 1);
+    D3DXMatrixIdentity(&identity);
+    struct Case {
+        const char* what;
+        const D3DXMATRIX* world;
+        const D3DXMATRIX* view;
+        const D3DXMATRIX* projection;
+        Covered expected;
+    };
+    // Clip x (or y) a..b covers pixels (a + 1) * 8 to (b + 1) * 8 - 1, y downwards.
+    const Case cases[] = {
+        {"identity", &identity, &identity, &identity, {0, 0, 15, 15, 256}},
+        {"world halves", &half, &identity, &identity, {4, 4, 11, 11, 64}},
+        {"view moves right", &identity, &right, &identity, {4, 0, 15, 15, 192}},
+        // x: (0.5 x + 0.5) * 0.5 is 0 to 0.5; in another order it would be 0.25 to 0.75.
+        {"world, view, projection in turn", &half, &right, &narrow, {8, 4, 11, 11, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, c.world), D3D_OK);
+        ASSERT_EQ(device_->SetTransform(D3DTS_VIEW, c.view), D3D_OK);
+        ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, c.projection), D3D_OK);
+        EXPECT_EQ(CoveredBy(Draw("PixelShaderOnly"), 0xFF0000), c.expected);
+    }
+    // Pre-transformed: pixels 4 to 12 cover 4 to 11 (pixel centres on integers, top-left rule),
+    // whatever the transforms.
+    MakeQuad(4, 4, 12, 12, 0.5f, 0xFFFFFFFF, 1);
+    const Ref<IDirect3DVertexDeclaration9> transformed = Declaration(
+        device_.get(), {{0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0}, kColour});
+    EXPECT_EQ(CoveredBy(Draw("PixelShaderOnly", 0, transformed.get()), 0xFF0000), (Covered{4, 4, 11, 11, 64}));
+}
+
 // Files the compiler cannot take, each refused with a message that says why, at the line.
 TEST_F(CorpusOnDevice, RefusedFilesSayWhyAtTheirLine) {
     struct Case {
@@ -536,9 +657,6 @@ TEST_F(CorpusOnDevice, RefusedFilesSayWhyAtTheirLine) {
                                                "the device has POSITION0, NORMAL0, TEXCOORD0-7"},
         {"refused/blendweight_matrix.fx", "(4,46): error: vertex input matrix at BLENDWEIGHT takes BLENDWEIGHT0 to "
                                           "BLENDWEIGHT3, which are not attributes in a row"},
-        {"refused/pixel_shader_only.fx",
-         CorpusPath("refused/pixel_shader_only.fx") + "(4,15): error: a pass needs both a vertex and a pixel shader; "
-                                                      "this one has no vertex shader"},
         {"refused/escape_then_error.fx", CorpusPath("refused/escape_then_error.fx") + "(3,30): error: syntax error"},
     };
     for (const Case& c : cases) {

@@ -228,6 +228,12 @@ public:
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override {
         return RecordD3DCall(Name(), "GetRenderState", {state, PointerArg(value)});
     }
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
+        return RecordD3DCall(Name(), "SetTransform", {state, PointerArg(matrix)});
+    }
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override {
+        return RecordD3DCall(Name(), "GetTransform", {state, PointerArg(matrix)});
+    }
 
 private:
     template <class Object, class Out, class... Arguments>

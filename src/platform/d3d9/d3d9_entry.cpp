@@ -50,7 +50,8 @@ void ResetFrameStatistics(IDirect3DDevice9* device)
 int AttributeLocation(BYTE usage, BYTE usageIndex)
 {
     switch (usage) {
-    case D3DDECLUSAGE_POSITION: return usageIndex == 0 ? 0 : -1;
+    case D3DDECLUSAGE_POSITION:
+    case D3DDECLUSAGE_POSITIONT: return usageIndex == 0 ? 0 : -1;
     case D3DDECLUSAGE_NORMAL: return usageIndex == 0 ? 1 : -1;
     case D3DDECLUSAGE_TEXCOORD: return usageIndex < 8 ? 2 + usageIndex : -1;
     case D3DDECLUSAGE_COLOR: return usageIndex < 2 ? 10 + usageIndex : -1;
@@ -85,6 +86,13 @@ void InvalidateGLStateCache(IDirect3DDevice9* device)
 {
     if (auto* ours = LayerCast<Device>(device)) {
         ours->InvalidateGLStateCache();
+    }
+}
+
+void UseFixedFunctionStage(IDirect3DDevice9* device, const FixedFunctionUniforms* uniforms)
+{
+    if (auto* ours = LayerCast<Device>(device)) {
+        ours->UseFixedFunctionStage(uniforms);
     }
 }
 

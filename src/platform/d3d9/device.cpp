@@ -140,6 +140,7 @@ void Device::ResetDeviceState()
     streams_.fill(StreamSource{});
     VertexInputChanged();
     indices_ = nullptr;
+    fixedFunction_.Reset();
     inScene_ = false;
     ForgetGlState();
 }
@@ -161,7 +162,7 @@ void Device::ForgetGlState()
     gl_.Invalidate();
     renderStates_.MarkAllDirty();
     samplers_->MarkBindingsDirty();
-    dirtyTextures_ = (1u << kMaxTextureStages) - 1;
+    dirtyTextures_ = ((1u << kMaxTextureStages) - 1) | (fixedFunction_.inUse() ? kFixedFunctionFeed : 0u);
     vertexInputDirty_ = true;
     BindBackBuffer();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "back_buffer.h"
+#include "fixed_function_stage.h"
 #include "gl_capabilities.h"
 #include "gl_context.h"
 #include "gl_state_cache.h"
@@ -70,6 +71,8 @@ public:
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
 
     // For the layer's own objects and the interop functions.
     bool MakeCurrent() { return context_->MakeCurrent(); }
@@ -98,6 +101,7 @@ public:
     FrameStatistics& statistics() { return statistics_; }
     RenderStateValues& renderStateValues() { return renderStates_; }
     SamplerStateValues& samplerStateValues() { return *samplers_; }
+    void UseFixedFunctionStage(const FixedFunctionUniforms* uniforms);
 
 private:
     enum class Cooperation { Ready, Lost, NotReset };
@@ -140,7 +144,7 @@ private:
     // window has the size it was shown at; nothing is drawn. Before the first Present, black.
     void RepaintPresentedFrame();
     void PresentBlack();
-    // Before every draw, so the check is inline.
+    // Before every draw, so the check is inline; it also covers the fixed-function uniforms.
     void FlushTextures()
     {
         if (dirtyTextures_ != 0) {
@@ -162,7 +166,12 @@ private:
     VertexArrayCache vertexArrays_;
 
     std::array<Texture*, kMaxTextureStages> textures_{};
+    // A bit per stage to bind again, and kFixedFunctionFeed while the fixed-function stage is in
+    // use: its uniforms are set before every draw, which then costs programmable draws nothing.
+    static constexpr std::uint32_t kFixedFunctionFeed = 1u << 31;
+    static_assert(kMaxTextureStages < 31);
     std::uint32_t dirtyTextures_ = 0;
+    FixedFunctionStage fixedFunction_;
     VertexDeclaration* declaration_ = nullptr;
     std::array<StreamSource, kMaxStreams> streams_{};
     IndexBuffer* indices_ = nullptr;

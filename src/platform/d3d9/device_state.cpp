@@ -3,6 +3,7 @@
 #include "layer_cast.h"
 #include "log.h"
 #include "texture.h"
+#include "vertex_declaration.h"
 
 #include <bit>
 
@@ -50,14 +51,43 @@ void Device::BindTextureForUpload(GLuint texture)
     dirtyTextures_ |= 1u;
 }
 
+HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
+{
+    return fixedFunction_.Set(state, matrix);
+}
+
+HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
+{
+    return fixedFunction_.Get(state, matrix);
+}
+
+void Device::UseFixedFunctionStage(const FixedFunctionUniforms* uniforms)
+{
+    fixedFunction_.Use(uniforms);
+    if (uniforms != nullptr) {
+        dirtyTextures_ |= kFixedFunctionFeed;
+    } else {
+        dirtyTextures_ &= ~kFixedFunctionFeed;
+    }
+}
+
 void Device::BindDirtyTextures()
 {
+    if ((dirtyTextures_ & kFixedFunctionFeed) != 0) {
+        dirtyTextures_ &= ~kFixedFunctionFeed;
+        fixedFunction_.Feed(declaration_->fixedFunctionInputs() |
+                                (renderStates_.ValueAt(RenderStateIndex(D3DRS_LIGHTING)) != FALSE ? kFixedFunctionLit : 0u),
+                            textures_[0] != nullptr, backBuffer_->width(), backBuffer_->height());
+    }
     while (dirtyTextures_ != 0) {
         const auto stage = static_cast<unsigned>(std::countr_zero(dirtyTextures_));
         dirtyTextures_ &= dirtyTextures_ - 1;
         Texture* texture = textures_[stage];
         gl_.BindTexture(stage,
                         texture != nullptr ? texture->SampledName((samplers_->DecodingStages() >> stage & 1u) != 0) : 0u);
+    }
+    if (fixedFunction_.inUse()) {
+        dirtyTextures_ = kFixedFunctionFeed;
     }
 }
 

@@ -11,6 +11,16 @@ namespace vellmora::d3d9 {
 
 namespace {
 
+unsigned FixedFunctionInputOf(BYTE usage, BYTE usageIndex)
+{
+    switch (usage) {
+    case D3DDECLUSAGE_COLOR: return usageIndex < 2 ? kFixedFunctionDiffuse << usageIndex : 0u;
+    case D3DDECLUSAGE_TEXCOORD: return usageIndex < 8 ? kFixedFunctionTexCoord0 << usageIndex : 0u;
+    case D3DDECLUSAGE_POSITIONT: return usageIndex == 0 ? kFixedFunctionPreTransformed : 0u;
+    default: return 0u;
+    }
+}
+
 constexpr WORD kEndStream = 0xFF;
 
 }  // namespace
@@ -61,6 +71,9 @@ VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMEN
     : device_(ComPtr<Device>::Share(device)), serial_(device->NextSerial()), elements_(std::move(elements)),
       attributes_(std::move(attributes))
 {
+    for (const D3DVERTEXELEMENT9& e : elements_) {
+        fixedFunctionInputs_ |= FixedFunctionInputOf(e.Usage, e.UsageIndex);
+    }
     for (const auto& a : attributes_) {
         streamMask_ |= 1u << a.stream;
         extents_[a.stream] = std::max(extents_[a.stream], static_cast<UINT>(a.offset + a.format.bytes));

@@ -34,6 +34,8 @@ public:
     const std::vector<VertexAttribute>& attributes() const { return attributes_; }
     // Bit n set when stream n feeds an attribute.
     std::uint32_t streamMask() const { return streamMask_; }
+    // What the fixed-function vertex stage finds here, as FixedFunctionInput bits.
+    unsigned fixedFunctionInputs() const { return fixedFunctionInputs_; }
     // Bytes of a vertex of the stream that its elements read.
     UINT extent(std::size_t stream) const { return extents_[stream]; }
 
@@ -46,6 +48,7 @@ private:
     std::vector<D3DVERTEXELEMENT9> elements_;  // terminator included
     std::vector<VertexAttribute> attributes_;
     std::uint32_t streamMask_ = 0;
+    unsigned fixedFunctionInputs_ = 0;
     std::array<UINT, kMaxStreams> extents_{};
 };
 

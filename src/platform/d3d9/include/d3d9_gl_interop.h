@@ -33,6 +33,35 @@ void PixelCentreOffset(int subpixelBits, UINT width, UINT height, float& x, floa
 // The same on this device's GL: what the effect framework's vertex shaders add.
 void PixelCentreOffset(IDirect3DDevice9* device, UINT width, UINT height, float& x, float& y);
 
+// Direct3D 9's fixed-function stages, for a program that has a shader for only one stage: the
+// layer's stand-in for the other reads these uniforms, which the device sets at every draw.
+inline constexpr char kFixedFunctionTransformUniform[] = "vellmora_ffTransform";  // mat4
+inline constexpr char kFixedFunctionInputsUniform[] = "vellmora_ffInputs";        // int, FixedFunctionInput bits
+inline constexpr char kFixedFunctionTextureUniform[] = "vellmora_ffTexture";      // int, 1: stage 0 has a texture
+
+// What the vertex declaration holds of what the fixed-function vertex stage reads, and lighting.
+enum FixedFunctionInput : unsigned {
+    kFixedFunctionDiffuse = 1u << 0,          // COLOR0; else opaque white
+    kFixedFunctionSpecular = 1u << 1,         // COLOR1; else black
+    kFixedFunctionTexCoord0 = 1u << 2,        // TEXCOORDn is this << n, n < 8; else (0, 0, 0, 1)
+    kFixedFunctionPreTransformed = 1u << 10,  // POSITIONT: x, y in pixels, z depth, w 1/w
+    kFixedFunctionLit = 1u << 11,             // not a declaration's: D3DRS_LIGHTING is TRUE
+};
+
+// Locations of those uniforms in one program; -1 for one it lacks.
+struct FixedFunctionUniforms {
+    int transform = -1;
+    int inputs = -1;
+    int texture = -1;
+};
+
+// From now on the device sets these uniforms of the bound program before every draw: the
+// transform world * view * projection (or, for pre-transformed positions, pixels to clip
+// space), rows as GL columns so that the shader computes transform * position; the inputs the
+// vertex declaration has; whether stage 0 has a texture. Null stops it. The locations are read
+// at every draw, so they must stay valid until stopped.
+void UseFixedFunctionStage(IDirect3DDevice9* device, const FixedFunctionUniforms* uniforms);
+
 // The GL texture object behind a texture of this platform; 0 for null.
 unsigned GLTextureName(IDirect3DBaseTexture9* texture);
 

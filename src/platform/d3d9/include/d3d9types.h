@@ -293,6 +293,23 @@ enum D3DPRIMITIVETYPE : DWORD {
     D3DPT_TRIANGLEFAN = 6,
 };
 
+// ---- Transforms ---------------------------------------------------------------------------------
+enum D3DTRANSFORMSTATETYPE : DWORD {
+    D3DTS_VIEW = 2,
+    D3DTS_PROJECTION = 3,
+    D3DTS_TEXTURE0 = 16,
+    D3DTS_TEXTURE1 = 17,
+    D3DTS_TEXTURE2 = 18,
+    D3DTS_TEXTURE3 = 19,
+    D3DTS_TEXTURE4 = 20,
+    D3DTS_TEXTURE5 = 21,
+    D3DTS_TEXTURE6 = 22,
+    D3DTS_TEXTURE7 = 23,
+};
+
+#define D3DTS_WORLDMATRIX(index) static_cast<D3DTRANSFORMSTATETYPE>((index) + 256)
+#define D3DTS_WORLD D3DTS_WORLDMATRIX(0)
+
 // ---- Render states ------------------------------------------------------------------------------
 enum D3DRENDERSTATETYPE : DWORD {
     D3DRS_ZENABLE = 7,

@@ -4,6 +4,7 @@
 #include "effect.h"
 #include "effect_build.h"
 #include "effect_cache.h"
+#include "fixed_function_glsl.h"
 
 #include <api_guard.h>
 #include <com_object.h>
@@ -50,8 +51,13 @@ bool Configure(CompiledPass& pass, const GlslStage& vertex, const GlslStage& pix
             }
         }
     }
+    const GLint fixedFunctionSampler = glGetUniformLocation(program, kFixedFunctionSamplerUniform);
+    if (fixedFunctionSampler >= 0) glUniform1i(fixedFunctionSampler, 0);
     pass.halfPixel = glGetUniformLocation(program, kHalfPixelUniform);
     pass.alphaTest = glGetUniformLocation(program, kAlphaTestUniform);
+    pass.fixedFunction.transform = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionTransformUniform);
+    pass.fixedFunction.inputs = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionInputsUniform);
+    pass.fixedFunction.texture = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionTextureUniform);
     // A program deleted while it was in use is gone once another one is used.
     glUseProgram(glIsProgram(static_cast<GLuint>(previous)) ? static_cast<GLuint>(previous) : 0u);
     return error.empty();
@@ -84,9 +90,22 @@ bool Link(IDirect3DDevice9* device, const EffectArtefact& artefact, CompiledEffe
             const GlslStage* vertex = FindStage(artefact, pass.vertexShader);
             const GlslStage* pixel = FindStage(artefact, pass.pixelShader);
             CompiledPass& compiled = passes.emplace_back();
-            if (vertex == nullptr || pixel == nullptr) {
+            if ((pass.vertexShader && vertex == nullptr) || (pass.pixelShader && pixel == nullptr)) {
                 Fail(pass.where, "the shaders of this pass were not compiled", errors);
                 continue;
+            }
+            // A stage with no shader is the fixed-function one: the pixel stage over what the
+            // vertex stage writes, the vertex stage writing what the pixel stage reads.
+            GlslStage fixedPixel;
+            GlslStage fixedVertex;
+            if (pixel == nullptr) {
+                fixedPixel.glsl = FixedFunctionPixelShader(vertex != nullptr ? Varyings(vertex->glsl, false)
+                                                                             : FixedFunctionVertexOutputs());
+                pixel = &fixedPixel;
+            }
+            if (vertex == nullptr) {
+                fixedVertex.glsl = FixedFunctionVertexShader(Varyings(pixel->glsl, true));
+                vertex = &fixedVertex;
             }
             std::string log;
             compiled.program = CompileAndLinkGlProgram(
@@ -97,6 +116,8 @@ bool Link(IDirect3DDevice9* device, const EffectArtefact& artefact, CompiledEffe
             }
             std::string error;
             if (!Configure(compiled, *vertex, *pixel, samplerStages, error)) Fail(pass.where, error, errors);
+            compiled.usesFixedFunction = !pass.vertexShader || !pass.pixelShader;
+            compiled.stageUniforms = compiled.alphaTest >= 0 || compiled.usesFixedFunction;
         }
     }
     return errors.empty();

@@ -80,6 +80,7 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
 
 Effect::~Effect() {
     vellmora::d3d9::MakeDeviceCurrent(device_);
+    if (fixedFunctionInUse_) StopFixedFunction();
     for (IDirect3DBaseTexture9* texture : textures_) {
         if (texture != nullptr) texture->Release();
     }
@@ -372,6 +373,19 @@ void Effect::SetAlphaTest(const Pass& pass) {
                 static_cast<float>(reference & 0xFF));
 }
 
+void Effect::SetStageUniforms(const Pass& pass) {
+    if (pass.gl.alphaTest >= 0) SetAlphaTest(pass);
+    if (pass.gl.usesFixedFunction) {
+        vellmora::d3d9::UseFixedFunctionStage(device_, &pass.gl.fixedFunction);
+        fixedFunctionInUse_ = true;
+    }
+}
+
+void Effect::StopFixedFunction() {
+    vellmora::d3d9::UseFixedFunctionStage(device_, nullptr);
+    fixedFunctionInUse_ = false;
+}
+
 void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount) {
     if (statistics_ != nullptr) statistics_->*counter += amount;
 }
@@ -410,7 +424,7 @@ HRESULT Effect::BeginPass(UINT pass) {
     }
     if (!samplers_.empty()) ApplySamplers();
     glUseProgram(p.gl.program.name());
-    if (p.gl.alphaTest >= 0) SetAlphaTest(p);
+    if (p.gl.stageUniforms) SetStageUniforms(p);
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);
     VELLMORA_GL_CHECK("ID3DXEffect::BeginPass");
@@ -428,7 +442,7 @@ HRESULT Effect::CommitChanges() {
     }
     ApplySamplers();
     glUseProgram(p.gl.program.name());
-    if (p.gl.alphaTest >= 0) SetAlphaTest(p);
+    if (p.gl.stageUniforms) SetStageUniforms(p);
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectCommits);
     VELLMORA_GL_CHECK("ID3DXEffect::CommitChanges");
@@ -437,6 +451,7 @@ HRESULT Effect::CommitChanges() {
 
 HRESULT Effect::EndPass() {
     if (activePass_ < 0) return Refuse("ID3DXEffect::EndPass", "outside a pass");
+    if (fixedFunctionInUse_) StopFixedFunction();
     activePass_ = -1;
     return D3D_OK;
 }
@@ -444,6 +459,7 @@ HRESULT Effect::EndPass() {
 HRESULT Effect::End() {
     if (!begun_) return D3D_OK;  // D3DX accepts an End without a Begin
     saved_.Restore();
+    if (fixedFunctionInUse_) StopFixedFunction();
     activePass_ = -1;
     begun_ = false;
     return D3D_OK;

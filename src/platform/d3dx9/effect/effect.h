@@ -11,6 +11,7 @@
 
 #include <com_object.h>
 #include <d3d9_frame_statistics.h>
+#include <d3d9_gl_interop.h>
 #include <d3dx9.h>
 #include <gl_object.h>
 #include <gl_stream_ring.h>
@@ -31,6 +32,10 @@ struct CompiledPass {
     GlObject program;
     GLint halfPixel = -1;
     GLint alphaTest = -1;  // a pass that sets alpha test states does it in its pixel shader
+    // A pass with a shader for one stage only: the device's fixed-function stage feeds these.
+    bool usesFixedFunction = false;
+    vellmora::d3d9::FixedFunctionUniforms fixedFunction;
+    bool stageUniforms = false;  // alpha test or fixed function: set when the pass starts
 };
 
 struct CompiledEffect {
@@ -189,6 +194,10 @@ private:
     std::optional<ConstantNumbers> ParameterValue(std::string_view name) const;
     // The device's alpha test states, for the pass's pixel shader.
     void SetAlphaTest(const Pass& pass);
+    // The alpha test, and the device's fixed-function stage for a pass that has one.
+    void SetStageUniforms(const Pass& pass);
+    // After a pass that used the device's fixed-function stage.
+    void StopFixedFunction();
     // Inline in BeginPass and CommitChanges, its only callers: one call less on every pass.
     [[gnu::always_inline]] inline void Upload(Pass& pass);
     void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);
@@ -211,6 +220,7 @@ private:
     Technique* lastTechnique_ = nullptr;       // and what it named
     bool begun_ = false;
     int activePass_ = -1;
+    bool fixedFunctionInUse_ = false;  // the device feeds a pass's uniforms
     DeviceStateSaver saved_;  // what Begin found, put back by End
     std::vector<Sampler> samplers_;  // the sampler parameters
     // What Begin saves of the sampler parameters' states.

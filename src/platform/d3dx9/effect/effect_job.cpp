@@ -4,6 +4,7 @@
 #include "source_text.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -69,15 +70,10 @@ bool RunEffectJob(const EffectRequest& request, IncludeSource& includes, JobProg
     std::set<std::pair<ShaderStage, std::string>> done;
     for (const TechniqueDecl& technique : source.techniques) {
         for (const PassDecl& pass : technique.passes) {
-            if (!pass.vertexShader || !pass.pixelShader) {
-                Fail(pass.where,
-                     std::string("a pass needs both a vertex and a pixel shader; this one has no ") +
-                         (pass.vertexShader ? "pixel" : "vertex") +
-                         " shader, and the layer has no fixed-function stage to stand in for it",
-                     errors);
-                continue;
-            }
-            for (const ShaderCall* call : {&*pass.vertexShader, &*pass.pixelShader}) {
+            // A stage without a shader is the fixed-function one, made when the pass is linked.
+            for (const std::optional<ShaderCall>* shader : {&pass.vertexShader, &pass.pixelShader}) {
+                if (!*shader) continue;
+                const ShaderCall* call = &**shader;
                 if (!done.emplace(call->stage, call->entryPoint).second) continue;
                 if (progress != nullptr) progress->Compiling(call->where);
                 std::vector<std::uint32_t> spirv;

@@ -30,14 +30,6 @@ std::string Upper(std::string s) {
     return s;
 }
 
-// Splits "TEXCOORD3" into "TEXCOORD" and 3.
-std::pair<std::string, unsigned> SplitSemantic(const std::string& semantic) {
-    std::size_t digits = semantic.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(semantic[digits - 1]))) --digits;
-    const unsigned index = digits < semantic.size() ? static_cast<unsigned>(std::stoul(semantic.substr(digits))) : 0;
-    return {semantic.substr(0, digits), index};
-}
-
 int UsageOf(const std::string& name) {
     static const std::map<std::string, int> usages = {
         {"POSITION", D3DDECLUSAGE_POSITION}, {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT},
@@ -168,8 +160,7 @@ private:
             }
             spvc_compiler_set_decoration(compiler_, variable.id, SpvDecorationLocation, index);
         } else {
-            // GLSL 3.30 matches varyings by name, so the name carries the semantic.
-            spvc_compiler_set_name(compiler_, variable.id, ("fx_varying_" + semantic).c_str());
+            spvc_compiler_set_name(compiler_, variable.id, (kVaryingPrefix + semantic).c_str());
         }
         return true;
     }
@@ -246,18 +237,27 @@ private:
     ShaderStage stage_;
 };
 
-void AddHalfPixelOffset(std::string& glsl) {
+}  // namespace
+
+std::pair<std::string, unsigned> SplitSemantic(const std::string& semantic) {
+    std::size_t digits = semantic.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(semantic[digits - 1]))) --digits;
+    const unsigned index = digits < semantic.size() ? static_cast<unsigned>(std::stoul(semantic.substr(digits))) : 0;
+    return {semantic.substr(0, digits), index};
+}
+
+std::string WithHalfPixelOffset(const std::string& vertexGlsl) {
+    std::string glsl = vertexGlsl;
     const std::string main = "void main()";
     const std::size_t at = glsl.find(main);
-    if (at == std::string::npos) return;
+    if (at == std::string::npos) return glsl;
     glsl.replace(at, main.size(), "void vellmora_stage_main()");
     glsl += std::string("\n// Direct3D 9 puts pixel centres at integer coordinates, GL at half-integers: the\n"
             "// effect sets this to about half a pixel in clip space.\n") +
             "uniform vec2 " + kHalfPixelUniform + ";\n" + "void main()\n{\n    vellmora_stage_main();\n" +
             "    gl_Position.xy += " + kHalfPixelUniform + " * gl_Position.w;\n}\n";
+    return glsl;
 }
-
-}  // namespace
 
 std::string WithAlphaTest(const std::string& pixelGlsl) {
     const std::string output = "layout(location = 0) out vec4 ";
@@ -319,7 +319,7 @@ bool TranslateToGlsl(std::vector<std::uint32_t> spirv, ShaderStage stage, GlslSt
         return false;
     }
     out.glsl = glsl;
-    if (stage == ShaderStage::Vertex) AddHalfPixelOffset(out.glsl);
+    if (stage == ShaderStage::Vertex) out.glsl = WithHalfPixelOffset(out.glsl);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellmora::d3dx::effect {
@@ -16,6 +17,8 @@ inline constexpr char kParameterBlockName[] = "VellmoraEffectParameters";
 inline constexpr char kHalfPixelUniform[] = "vellmora_halfPixel";
 inline constexpr char kAlphaTestUniform[] = "vellmora_alphaTest";
 inline constexpr unsigned kParameterBlockBinding = 0;
+// GLSL 3.30 matches varyings by name: each is this and its semantic ("fx_varying_TEXCOORD0").
+inline constexpr char kVaryingPrefix[] = "fx_varying_";
 
 struct BlockType;
 
@@ -65,6 +68,13 @@ std::string SamplerUniform(ShaderStage stage, std::size_t index);
 // function, y: the reference 0..255), the pixel discarded when the comparison fails. The
 // shader unchanged when it writes no colour 0.
 std::string WithAlphaTest(const std::string& pixelGlsl);
+
+// A vertex shader that also moves gl_Position by kHalfPixelUniform, as every vertex shader of
+// the effect framework does.
+std::string WithHalfPixelOffset(const std::string& vertexGlsl);
+
+// "TEXCOORD3" as "TEXCOORD" and 3; a semantic without digits has index 0.
+std::pair<std::string, unsigned> SplitSemantic(const std::string& semantic);
 
 bool TranslateToGlsl(std::vector<std::uint32_t> spirv, ShaderStage stage, GlslStage& out, std::string& error);
 
