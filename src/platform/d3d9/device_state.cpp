@@ -74,21 +74,18 @@ void Device::UseFixedFunctionStage(const FixedFunctionUniforms* uniforms)
 void Device::BindDirtyTextures()
 {
     if ((dirtyTextures_ & kFixedFunctionFeed) != 0) {
-        dirtyTextures_ &= ~kFixedFunctionFeed;
         fixedFunction_.Feed(declaration_->fixedFunctionInputs() |
                                 (renderStates_.ValueAt(RenderStateIndex(D3DRS_LIGHTING)) != FALSE ? kFixedFunctionLit : 0u),
                             textures_[0] != nullptr, backBuffer_->width(), backBuffer_->height());
     }
-    while (dirtyTextures_ != 0) {
-        const auto stage = static_cast<unsigned>(std::countr_zero(dirtyTextures_));
-        dirtyTextures_ &= dirtyTextures_ - 1;
+    for (std::uint32_t stages = dirtyTextures_ & ~kFixedFunctionFeed; stages != 0; stages &= stages - 1) {
+        const auto stage = static_cast<unsigned>(std::countr_zero(stages));
         Texture* texture = textures_[stage];
         gl_.BindTexture(stage,
                         texture != nullptr ? texture->SampledName((samplers_->DecodingStages() >> stage & 1u) != 0) : 0u);
     }
-    if (fixedFunction_.inUse()) {
-        dirtyTextures_ = kFixedFunctionFeed;
-    }
+    // The feed stays asked for while the stage is in use.
+    dirtyTextures_ &= kFixedFunctionFeed;
 }
 
 void Device::Forget(const Texture* texture)
