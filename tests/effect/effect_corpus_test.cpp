@@ -158,7 +158,7 @@ constexpr CorpusFile kCorpus[] = {
     {"matrix_input.fx", 1, 1},
     {"Library/materials.fx", 3, 4},
     {"Library/post_process.fx", 2, 3},
-    {"one_stage_passes.fx", 6, 6},
+    {"one_stage_passes.fx", 7, 7},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -604,11 +604,11 @@ Covered CoveredBy(const vellmora::d3d9::test::Picture& picture, DWORD colour) {
 // and draws pre-transformed vertices where their pixel coordinates say.
 TEST_F(CorpusOnDevice, TheFixedFunctionVertexStageTransformsByWorldViewAndProjection) {
     ASSERT_NE(Load("one_stage_passes.fx"), nullptr);
-    D3DXMATRIX half, right, narrow, identity;
+    D3DXMATRIX half, right, narrow, unit;
     D3DXMatrixScaling(&half, 0.5f, 0.5f, 1);
     D3DXMatrixTranslation(&right, 0.5f, 0, 0);
     D3DXMatrixScaling(&narrow, 0.5f, 1, 1);
-    D3DXMatrixIdentity(&identity);
+    D3DXMatrixIdentity(&unit);
     struct Case {
         const char* what;
         const D3DXMATRIX* world;
@@ -618,9 +618,9 @@ TEST_F(CorpusOnDevice, TheFixedFunctionVertexStageTransformsByWorldViewAndProjec
     };
     // Clip x (or y) a..b covers pixels (a + 1) * 8 to (b + 1) * 8 - 1, y downwards.
     const Case cases[] = {
-        {"identity", &identity, &identity, &identity, {0, 0, 15, 15, 256}},
-        {"world halves", &half, &identity, &identity, {4, 4, 11, 11, 64}},
-        {"view moves right", &identity, &right, &identity, {4, 0, 15, 15, 192}},
+        {"identity", &unit, &unit, &unit, {0, 0, 15, 15, 256}},
+        {"world halves", &half, &unit, &unit, {4, 4, 11, 11, 64}},
+        {"view moves right", &unit, &right, &unit, {4, 0, 15, 15, 192}},
         // x: (0.5 x + 0.5) * 0.5 is 0 to 0.5; in another order it would be 0.25 to 0.75.
         {"world, view, projection in turn", &half, &right, &narrow, {8, 4, 11, 11, 32}},
     };
@@ -631,6 +631,10 @@ TEST_F(CorpusOnDevice, TheFixedFunctionVertexStageTransformsByWorldViewAndProjec
         ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, c.projection), D3D_OK);
         EXPECT_EQ(CoveredBy(Draw("PixelShaderOnly"), 0xFF0000), c.expected);
     }
+    // A pass with both shaders after one without: the device's transforms no longer apply.
+    const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    ASSERT_EQ(effect_->SetMatrix("WorldViewProjection", &identity), D3D_OK);
+    EXPECT_EQ(CoveredBy(Draw("BothShaders"), 0xFFFFFF), (Covered{0, 0, 15, 15, 256}));
     // Pre-transformed: pixels 4 to 12 cover 4 to 11 (pixel centres on integers, top-left rule),
     // whatever the transforms.
     MakeQuad(4, 4, 12, 12, 0.5f, 0xFFFFFFFF, 1);

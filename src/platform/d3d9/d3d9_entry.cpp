@@ -89,10 +89,17 @@ void InvalidateGLStateCache(IDirect3DDevice9* device)
     }
 }
 
-void UseFixedFunctionStage(IDirect3DDevice9* device, const FixedFunctionUniforms* uniforms)
+void UseFixedFunctionStage(IDirect3DDevice9* device, const FixedFunctionUniforms& uniforms)
 {
     if (auto* ours = LayerCast<Device>(device)) {
         ours->UseFixedFunctionStage(uniforms);
+    }
+}
+
+void ForgetFixedFunctionProgram(IDirect3DDevice9* device, unsigned program)
+{
+    if (auto* ours = LayerCast<Device>(device)) {
+        ours->ForgetFixedFunctionProgram(program);
     }
 }
 

@@ -101,7 +101,8 @@ public:
     FrameStatistics& statistics() { return statistics_; }
     RenderStateValues& renderStateValues() { return renderStates_; }
     SamplerStateValues& samplerStateValues() { return *samplers_; }
-    void UseFixedFunctionStage(const FixedFunctionUniforms* uniforms);
+    void UseFixedFunctionStage(const FixedFunctionUniforms& uniforms);
+    void ForgetFixedFunctionProgram(unsigned program);
 
 private:
     enum class Cooperation { Ready, Lost, NotReset };
@@ -152,6 +153,8 @@ private:
         }
     }
     void BindDirtyTextures();
+    // Whether the fixed-function stage is still in use (its program still bound).
+    [[gnu::noinline]] bool FeedFixedFunctionStage();
 
     // Declared first: released last, after every GL object below.
     ComPtr<Direct3D9> direct3d_;

@@ -61,31 +61,39 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
     return fixedFunction_.Get(state, matrix);
 }
 
-void Device::UseFixedFunctionStage(const FixedFunctionUniforms* uniforms)
+void Device::UseFixedFunctionStage(const FixedFunctionUniforms& uniforms)
 {
     fixedFunction_.Use(uniforms);
-    if (uniforms != nullptr) {
-        dirtyTextures_ |= kFixedFunctionFeed;
-    } else {
-        dirtyTextures_ &= ~kFixedFunctionFeed;
-    }
+    dirtyTextures_ |= kFixedFunctionFeed;
+}
+
+void Device::ForgetFixedFunctionProgram(unsigned program)
+{
+    fixedFunction_.Forget(program);
+}
+
+bool Device::FeedFixedFunctionStage()
+{
+    const bool lit = renderStates_.ValueAt(RenderStateIndex(D3DRS_LIGHTING)) != FALSE;
+    return fixedFunction_.Feed(declaration_->fixedFunctionInputs() | (lit ? kFixedFunctionLit : 0u),
+                               textures_[0] != nullptr, backBuffer_->width(), backBuffer_->height());
 }
 
 void Device::BindDirtyTextures()
 {
-    if ((dirtyTextures_ & kFixedFunctionFeed) != 0) {
-        fixedFunction_.Feed(declaration_->fixedFunctionInputs() |
-                                (renderStates_.ValueAt(RenderStateIndex(D3DRS_LIGHTING)) != FALSE ? kFixedFunctionLit : 0u),
-                            textures_[0] != nullptr, backBuffer_->width(), backBuffer_->height());
-    }
-    for (std::uint32_t stages = dirtyTextures_ & ~kFixedFunctionFeed; stages != 0; stages &= stages - 1) {
-        const auto stage = static_cast<unsigned>(std::countr_zero(stages));
+    // Stages lowest first, which leaves the feed bit, the highest, to the end.
+    std::uint32_t dirty = dirtyTextures_;
+    for (; (dirty & ~kFixedFunctionFeed) != 0; dirty &= dirty - 1) {
+        const auto stage = static_cast<unsigned>(std::countr_zero(dirty));
         Texture* texture = textures_[stage];
         gl_.BindTexture(stage,
                         texture != nullptr ? texture->SampledName((samplers_->DecodingStages() >> stage & 1u) != 0) : 0u);
     }
-    // The feed stays asked for while the stage is in use.
-    dirtyTextures_ &= kFixedFunctionFeed;
+    // The feed bit stays while the stage is in use.
+    if (dirty != 0 && !FeedFixedFunctionStage()) {
+        dirty = 0;
+    }
+    dirtyTextures_ = dirty;
 }
 
 void Device::Forget(const Texture* texture)

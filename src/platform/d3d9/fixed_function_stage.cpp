@@ -73,9 +73,16 @@ void FixedFunctionStage::Reset()
     combinedValid_ = false;
 }
 
-void FixedFunctionStage::Feed(unsigned inputs, bool textured, UINT viewportWidth, UINT viewportHeight)
+bool FixedFunctionStage::Feed(unsigned inputs, bool textured, UINT viewportWidth, UINT viewportHeight)
 {
-    const FixedFunctionUniforms& u = *uniforms_;
+    // Whoever bound another program is done with the fixed-function stage.
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    if (static_cast<GLuint>(bound) != uniforms_.program) {
+        uniforms_ = FixedFunctionUniforms{};
+        return false;
+    }
+    const FixedFunctionUniforms& u = uniforms_;
     if (u.transform >= 0) {
         if (!combinedValid_) {
             combined_ = Product(Product(transforms_[0], transforms_[1]), transforms_[2]);
@@ -92,6 +99,7 @@ void FixedFunctionStage::Feed(unsigned inputs, bool textured, UINT viewportWidth
     if (u.texture >= 0) {
         glUniform1i(u.texture, textured ? 1 : 0);
     }
+    return true;
 }
 
 }  // namespace vellmora::d3d9

@@ -18,17 +18,24 @@ public:
     // Every transform the identity, as on a new or reset device.
     void Reset();
 
-    void Use(const FixedFunctionUniforms* uniforms) { uniforms_ = uniforms; }
-    bool inUse() const { return uniforms_ != nullptr; }
-    // Sets the uniforms of the bound program for a draw of vertices with these inputs
-    // (FixedFunctionInput bits) into a viewport of this size.
-    void Feed(unsigned inputs, bool textured, UINT viewportWidth, UINT viewportHeight);
+    void Use(const FixedFunctionUniforms& uniforms) { uniforms_ = uniforms; }
+    void Forget(unsigned program)
+    {
+        if (uniforms_.program == program) {
+            uniforms_ = FixedFunctionUniforms{};
+        }
+    }
+    bool inUse() const { return uniforms_.program != 0; }
+    // Sets the uniforms of the program for a draw of vertices with these inputs
+    // (FixedFunctionInput bits) into a viewport of this size, if it is still the bound
+    // one; else forgets it. Whether it is in use afterwards.
+    bool Feed(unsigned inputs, bool textured, UINT viewportWidth, UINT viewportHeight);
 
 private:
     std::array<D3DMATRIX, 3> transforms_{};  // world, view, projection
     D3DMATRIX combined_{};                   // their product, once asked
     bool combinedValid_ = false;
-    const FixedFunctionUniforms* uniforms_ = nullptr;
+    FixedFunctionUniforms uniforms_;  // program 0: not in use
 };
 
 }  // namespace vellmora::d3d9

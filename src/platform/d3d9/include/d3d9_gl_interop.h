@@ -50,17 +50,20 @@ enum FixedFunctionInput : unsigned {
 
 // Locations of those uniforms in one program; -1 for one it lacks.
 struct FixedFunctionUniforms {
+    unsigned program = 0;  // the GL program
     int transform = -1;
     int inputs = -1;
     int texture = -1;
 };
 
-// From now on the device sets these uniforms of the bound program before every draw: the
-// transform world * view * projection (or, for pre-transformed positions, pixels to clip
-// space), rows as GL columns so that the shader computes transform * position; the inputs the
-// vertex declaration has; whether stage 0 has a texture. Null stops it. The locations are read
-// at every draw, so they must stay valid until stopped.
-void UseFixedFunctionStage(IDirect3DDevice9* device, const FixedFunctionUniforms* uniforms);
+// Call with the program bound: until another program is bound, the device sets its uniforms
+// before every draw: the transform world * view * projection (or, for pre-transformed
+// positions, pixels to clip space), rows as GL columns so that the shader computes
+// transform * position; the inputs the vertex declaration has, and lighting; whether stage 0
+// has a texture.
+void UseFixedFunctionStage(IDirect3DDevice9* device, const FixedFunctionUniforms& uniforms);
+// Before the program is deleted: the device forgets it, should it still be the one fed.
+void ForgetFixedFunctionProgram(IDirect3DDevice9* device, unsigned program);
 
 // The GL texture object behind a texture of this platform; 0 for null.
 unsigned GLTextureName(IDirect3DBaseTexture9* texture);

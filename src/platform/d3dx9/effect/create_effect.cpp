@@ -29,7 +29,7 @@ void Fail(const Diagnostic& where, std::string message, std::vector<Diagnostic>&
 
 // Binds the parameter block and points each sampler at its stage. A sampler the program does
 // not have under the name it was given is an error: drawing would sample another's texture.
-bool Configure(CompiledPass& pass, const GlslStage& vertex, const GlslStage& pixel,
+bool Configure(CompiledPass& pass, StageUniforms& stageUniforms, const GlslStage& vertex, const GlslStage& pixel,
                const std::map<std::string, int>& samplerStages, std::string& error) {
     const GLuint program = pass.program.name();
     GLint previous = 0;
@@ -54,10 +54,12 @@ bool Configure(CompiledPass& pass, const GlslStage& vertex, const GlslStage& pix
     const GLint fixedFunctionSampler = glGetUniformLocation(program, kFixedFunctionSamplerUniform);
     if (fixedFunctionSampler >= 0) glUniform1i(fixedFunctionSampler, 0);
     pass.halfPixel = glGetUniformLocation(program, kHalfPixelUniform);
-    pass.alphaTest = glGetUniformLocation(program, kAlphaTestUniform);
-    pass.fixedFunction.transform = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionTransformUniform);
-    pass.fixedFunction.inputs = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionInputsUniform);
-    pass.fixedFunction.texture = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionTextureUniform);
+    stageUniforms.alphaTest = glGetUniformLocation(program, kAlphaTestUniform);
+    vellmora::d3d9::FixedFunctionUniforms& fixed = stageUniforms.fixedFunctionUniforms;
+    fixed.program = program;
+    fixed.transform = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionTransformUniform);
+    fixed.inputs = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionInputsUniform);
+    fixed.texture = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionTextureUniform);
     // A program deleted while it was in use is gone once another one is used.
     glUseProgram(glIsProgram(static_cast<GLuint>(previous)) ? static_cast<GLuint>(previous) : 0u);
     return error.empty();
@@ -115,9 +117,13 @@ bool Link(IDirect3DDevice9* device, const EffectArtefact& artefact, CompiledEffe
                 continue;
             }
             std::string error;
-            if (!Configure(compiled, *vertex, *pixel, samplerStages, error)) Fail(pass.where, error, errors);
-            compiled.usesFixedFunction = !pass.vertexShader || !pass.pixelShader;
-            compiled.stageUniforms = compiled.alphaTest >= 0 || compiled.usesFixedFunction;
+            StageUniforms stageUniforms;
+            if (!Configure(compiled, stageUniforms, *vertex, *pixel, samplerStages, error)) Fail(pass.where, error, errors);
+            stageUniforms.fixedFunction = !pass.vertexShader || !pass.pixelShader;
+            if (stageUniforms.alphaTest >= 0 || stageUniforms.fixedFunction) {
+                compiled.stageUniforms = static_cast<int>(out.stageUniforms.size());
+                out.stageUniforms.push_back(stageUniforms);
+            }
         }
     }
     return errors.empty();

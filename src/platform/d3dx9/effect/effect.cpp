@@ -23,6 +23,7 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
       nodeCount_(0),
       saved_(device) {
     device_->AddRef();
+    stageUniforms_ = std::move(compiled.stageUniforms);
     for (std::size_t t = 0; t < compiled.source.techniques.size(); ++t) {
         TechniqueDecl& decl = compiled.source.techniques[t];
         Technique technique{decl.name, table_.BuildAnnotations(decl.annotations), {}, {}};
@@ -80,7 +81,9 @@ Effect::Effect(IDirect3DDevice9* device, CompiledEffect compiled)
 
 Effect::~Effect() {
     vellmora::d3d9::MakeDeviceCurrent(device_);
-    if (fixedFunctionInUse_) StopFixedFunction();
+    for (const StageUniforms& u : stageUniforms_) {
+        if (u.fixedFunction) vellmora::d3d9::ForgetFixedFunctionProgram(device_, u.fixedFunctionUniforms.program);
+    }
     for (IDirect3DBaseTexture9* texture : textures_) {
         if (texture != nullptr) texture->Release();
     }
@@ -362,28 +365,21 @@ void Effect::EvaluateStates(Sampler& sampler) {
     }
 }
 
-void Effect::SetAlphaTest(const Pass& pass) {
+void Effect::SetAlphaTest(GLint location) {
     DWORD enabled = FALSE;
     DWORD function = D3DCMP_ALWAYS;
     DWORD reference = 0;
     states_.ReadRenderState(d3d9::RenderStateIndex(D3DRS_ALPHATESTENABLE), &enabled);
     states_.ReadRenderState(d3d9::RenderStateIndex(D3DRS_ALPHAFUNC), &function);
     states_.ReadRenderState(d3d9::RenderStateIndex(D3DRS_ALPHAREF), &reference);
-    glUniform2f(pass.gl.alphaTest, static_cast<float>(enabled != FALSE ? function : D3DCMP_ALWAYS),
+    glUniform2f(location, static_cast<float>(enabled != FALSE ? function : D3DCMP_ALWAYS),
                 static_cast<float>(reference & 0xFF));
 }
 
 void Effect::SetStageUniforms(const Pass& pass) {
-    if (pass.gl.alphaTest >= 0) SetAlphaTest(pass);
-    if (pass.gl.usesFixedFunction) {
-        vellmora::d3d9::UseFixedFunctionStage(device_, &pass.gl.fixedFunction);
-        fixedFunctionInUse_ = true;
-    }
-}
-
-void Effect::StopFixedFunction() {
-    vellmora::d3d9::UseFixedFunctionStage(device_, nullptr);
-    fixedFunctionInUse_ = false;
+    const StageUniforms& u = stageUniforms_[static_cast<std::size_t>(pass.gl.stageUniforms)];
+    if (u.alphaTest >= 0) SetAlphaTest(u.alphaTest);
+    if (u.fixedFunction) vellmora::d3d9::UseFixedFunctionStage(device_, u.fixedFunctionUniforms);
 }
 
 void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount) {
@@ -424,7 +420,7 @@ HRESULT Effect::BeginPass(UINT pass) {
     }
     if (!samplers_.empty()) ApplySamplers();
     glUseProgram(p.gl.program.name());
-    if (p.gl.stageUniforms) SetStageUniforms(p);
+    if (p.gl.stageUniforms >= 0) SetStageUniforms(p);
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectBeginPasses);
     VELLMORA_GL_CHECK("ID3DXEffect::BeginPass");
@@ -442,7 +438,7 @@ HRESULT Effect::CommitChanges() {
     }
     ApplySamplers();
     glUseProgram(p.gl.program.name());
-    if (p.gl.stageUniforms) SetStageUniforms(p);
+    if (p.gl.stageUniforms >= 0) SetStageUniforms(p);
     Upload(p);
     Count(&vellmora::d3d9::FrameStatistics::effectCommits);
     VELLMORA_GL_CHECK("ID3DXEffect::CommitChanges");
@@ -451,7 +447,6 @@ HRESULT Effect::CommitChanges() {
 
 HRESULT Effect::EndPass() {
     if (activePass_ < 0) return Refuse("ID3DXEffect::EndPass", "outside a pass");
-    if (fixedFunctionInUse_) StopFixedFunction();
     activePass_ = -1;
     return D3D_OK;
 }
@@ -459,7 +454,6 @@ HRESULT Effect::EndPass() {
 HRESULT Effect::End() {
     if (!begun_) return D3D_OK;  // D3DX accepts an End without a Begin
     saved_.Restore();
-    if (fixedFunctionInUse_) StopFixedFunction();
     activePass_ = -1;
     begun_ = false;
     return D3D_OK;

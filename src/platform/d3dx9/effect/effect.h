@@ -28,20 +28,27 @@
 
 namespace vellmora::d3dx::effect {
 
+// Uniforms that only some passes have, set when such a pass starts.
+struct StageUniforms {
+    GLint alphaTest = -1;  // a pass that sets alpha test states does it in its pixel shader
+    // A pass without a shader for a stage: what the device's fixed-function stage feeds.
+    bool fixedFunction = false;
+    vellmora::d3d9::FixedFunctionUniforms fixedFunctionUniforms;
+};
+
 struct CompiledPass {
     GlObject program;
     GLint halfPixel = -1;
-    GLint alphaTest = -1;  // a pass that sets alpha test states does it in its pixel shader
-    // A pass with a shader for one stage only: the device's fixed-function stage feeds these.
-    bool usesFixedFunction = false;
-    vellmora::d3d9::FixedFunctionUniforms fixedFunction;
-    bool stageUniforms = false;  // alpha test or fixed function: set when the pass starts
+    // Of CompiledEffect::stageUniforms, or -1: kept out of the pass, which every BeginPass
+    // indexes, so that its size stays a power of two.
+    int stageUniforms = -1;
 };
 
 struct CompiledEffect {
     EffectSource source;
     ReflectedBlock block;
     std::vector<std::vector<CompiledPass>> passes;  // per technique, per pass
+    std::vector<StageUniforms> stageUniforms;
 };
 
 class Effect final : public ComObject<ID3DXEffect> {
@@ -192,12 +199,10 @@ private:
     void EvaluateStates(Pass& pass);
     void EvaluateStates(Sampler& sampler);
     std::optional<ConstantNumbers> ParameterValue(std::string_view name) const;
-    // The device's alpha test states, for the pass's pixel shader.
-    void SetAlphaTest(const Pass& pass);
+    // The device's alpha test states, for a pixel shader's uniform at this location.
+    void SetAlphaTest(GLint location);
     // The alpha test, and the device's fixed-function stage for a pass that has one.
     void SetStageUniforms(const Pass& pass);
-    // After a pass that used the device's fixed-function stage.
-    void StopFixedFunction();
     // Inline in BeginPass and CommitChanges, its only callers: one call less on every pass.
     [[gnu::always_inline]] inline void Upload(Pass& pass);
     void Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount = 1);
@@ -220,8 +225,8 @@ private:
     Technique* lastTechnique_ = nullptr;       // and what it named
     bool begun_ = false;
     int activePass_ = -1;
-    bool fixedFunctionInUse_ = false;  // the device feeds a pass's uniforms
     DeviceStateSaver saved_;  // what Begin found, put back by End
+    std::vector<StageUniforms> stageUniforms_;  // what CompiledPass::stageUniforms indexes
     std::vector<Sampler> samplers_;  // the sampler parameters
     // What Begin saves of the sampler parameters' states.
     std::vector<SamplerSave> savedSamplerStates_;

@@ -28,3 +28,6 @@ technique LitVertexColour { pass P { Lighting = true; PixelShader = compile ps_2
 technique TextureCoordinates { pass P { PixelShader = compile ps_2_0 Coordinates(); } }
 technique VertexShaderOnly { pass P { VertexShader = compile vs_2_0 Transform(); } }
 technique NoShaders { pass P { Lighting = false; } }
+technique BothShaders {
+    pass P { VertexShader = compile vs_2_0 Transform(); PixelShader = compile ps_2_0 VertexColour(); }
+}
