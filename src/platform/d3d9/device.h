@@ -153,8 +153,8 @@ private:
         }
     }
     void BindDirtyTextures();
-    // Whether the fixed-function stage is still in use (its program still bound).
-    [[gnu::noinline]] bool FeedFixedFunctionStage();
+    // Feeds the fixed-function stage, or ends it when its program is no longer bound.
+    [[gnu::noinline]] void FeedFixedFunctionStage();
 
     // Declared first: released last, after every GL object below.
     ComPtr<Direct3D9> direct3d_;

@@ -72,11 +72,13 @@ void Device::ForgetFixedFunctionProgram(unsigned program)
     fixedFunction_.Forget(program);
 }
 
-bool Device::FeedFixedFunctionStage()
+void Device::FeedFixedFunctionStage()
 {
     const bool lit = renderStates_.ValueAt(RenderStateIndex(D3DRS_LIGHTING)) != FALSE;
-    return fixedFunction_.Feed(declaration_->fixedFunctionInputs() | (lit ? kFixedFunctionLit : 0u),
-                               textures_[0] != nullptr, backBuffer_->width(), backBuffer_->height());
+    if (!fixedFunction_.Feed(declaration_->fixedFunctionInputs() | (lit ? kFixedFunctionLit : 0u),
+                             textures_[0] != nullptr, backBuffer_->width(), backBuffer_->height())) {
+        dirtyTextures_ &= ~kFixedFunctionFeed;
+    }
 }
 
 void Device::BindDirtyTextures()
@@ -90,10 +92,10 @@ void Device::BindDirtyTextures()
                         texture != nullptr ? texture->SampledName((samplers_->DecodingStages() >> stage & 1u) != 0) : 0u);
     }
     // The feed bit stays while the stage is in use.
-    if (dirty != 0 && !FeedFixedFunctionStage()) {
-        dirty = 0;
-    }
     dirtyTextures_ = dirty;
+    if (dirty != 0) {
+        FeedFixedFunctionStage();
+    }
 }
 
 void Device::Forget(const Texture* texture)
