@@ -82,6 +82,7 @@ std::string FixedFunctionVertexShader(const std::vector<Varying>& pixelInputs) {
         << "uniform int " << kFixedFunctionInputsUniform << ";\n";
     for (const Varying& v : pixelInputs) Declare(out, v, "out");
     std::ostringstream body;
+    unsigned declared = 0;  // texture coordinate inputs, by index
     for (const Varying& v : pixelInputs) {
         const auto [name, index] = SplitSemantic(v.semantic);
         std::string value = "vec4(0.0)";
@@ -89,7 +90,10 @@ std::string FixedFunctionVertexShader(const std::vector<Varying>& pixelInputs) {
             value = index == 0 ? "diffuse" : "specular";
         } else if (name == "TEXCOORD" && index < 8) {
             const std::string input = "vellmora_texCoord" + std::to_string(index);
-            out << "layout(location = " << 2 + index << ") in vec4 " << input << ";\n";
+            if ((declared & (1u << index)) == 0) {
+                out << "layout(location = " << 2 + index << ") in vec4 " << input << ";\n";
+                declared |= 1u << index;
+            }
             value = "Present(" + std::to_string(kFixedFunctionTexCoord0 << index) + ") ? " + input +
                     " : vec4(0.0, 0.0, 0.0, 1.0)";
         }

@@ -18,6 +18,7 @@ struct Varying {
     std::string qualifier;
     std::string type;
     std::string semantic;  // "TEXCOORD0"
+    bool operator==(const Varying&) const = default;
 };
 
 // The varyings a stage's GLSL declares as inputs (or outputs), as the layer names them.
