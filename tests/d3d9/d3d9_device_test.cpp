@@ -300,7 +300,8 @@ TEST(D3d9Device, TransformsStartAsIdentityRoundTripAndRefuseWhatTheyCannotHold)
         EXPECT_EQ(got.m[3][2], static_cast<float>(i * 16 + 14)) << kept[i + 1];
     }
     D3DMATRIX m{};
-    const D3DTRANSFORMSTATETYPE refused[] = {D3DTS_TEXTURE0, D3DTS_WORLDMATRIX(1), static_cast<D3DTRANSFORMSTATETYPE>(0)};
+    const D3DTRANSFORMSTATETYPE refused[] = {D3DTS_TEXTURE0, D3DTS_WORLDMATRIX(1),
+                                             static_cast<D3DTRANSFORMSTATETYPE>(0)};
     for (const D3DTRANSFORMSTATETYPE state : refused) {
         EXPECT_EQ(h.device->SetTransform(state, &m), D3DERR_INVALIDCALL) << state;
         EXPECT_EQ(h.device->GetTransform(state, &m), D3DERR_INVALIDCALL) << state;

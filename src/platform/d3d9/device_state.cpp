@@ -70,6 +70,9 @@ void Device::UseFixedFunctionStage(const FixedFunctionUniforms& uniforms)
 void Device::ForgetFixedFunctionProgram(unsigned program)
 {
     fixedFunction_.Forget(program);
+    if (!fixedFunction_.inUse()) {
+        dirtyTextures_ &= ~kFixedFunctionFeed;
+    }
 }
 
 void Device::FeedFixedFunctionStage()

@@ -78,7 +78,7 @@ bool FixedFunctionStage::Feed(unsigned inputs, bool textured, UINT viewportWidth
     // Whoever bound another program is done with the fixed-function stage.
     GLint bound = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
-    if (static_cast<GLuint>(bound) != uniforms_.program) {
+    if (uniforms_.program == 0 || static_cast<GLuint>(bound) != uniforms_.program) {
         uniforms_ = FixedFunctionUniforms{};
         return false;
     }

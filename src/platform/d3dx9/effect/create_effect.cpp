@@ -118,7 +118,9 @@ bool Link(IDirect3DDevice9* device, const EffectArtefact& artefact, CompiledEffe
             }
             std::string error;
             StageUniforms stageUniforms;
-            if (!Configure(compiled, stageUniforms, *vertex, *pixel, samplerStages, error)) Fail(pass.where, error, errors);
+            if (!Configure(compiled, stageUniforms, *vertex, *pixel, samplerStages, error)) {
+                Fail(pass.where, error, errors);
+            }
             stageUniforms.fixedFunction = !pass.vertexShader || !pass.pixelShader;
             if (stageUniforms.alphaTest >= 0 || stageUniforms.fixedFunction) {
                 compiled.stageUniforms = static_cast<int>(out.stageUniforms.size());
