@@ -21,7 +21,6 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,8 +28,6 @@
 namespace {
 
 constexpr int kTimeoutMs = 30000;
-constexpr const char* kFirstFramePhase = "to the first frame presented";
-constexpr const char* kExecToFirstFrame = "exec to first presented frame (ms)";
 
 double Now() {
     timespec t{};
@@ -79,32 +76,56 @@ bool Run(const char* executable, std::vector<Event>& events) {
     return !events.empty() && events.back().name == "first-frame";
 }
 
+// A phase that a run does not reach (the floor reads no font; the black paint comes only with
+// an exposure before the first Present) is left out of that run.
+double Missing() { return std::nan(""); }
+
 double First(const std::vector<Event>& events, const char* name) {
     for (const Event& e : events) {
         if (e.name == name) return e.ms;
     }
-    return -1;
+    return Missing();
 }
 
 double Last(const std::vector<Event>& events, const char* name) {
-    double at = -1;
+    double at = Missing();
     for (const Event& e : events) {
         if (e.name == name) at = e.ms;
     }
     return at;
 }
 
-// A phase that not every run reaches (the black paint comes only with an exposure before the
-// first Present) is left out of the runs that lack it.
-double Missing() { return std::nan(""); }
-
-double Between(const std::vector<Event>& events, double from, const char* to) {
-    const double at = First(events, to);
-    return at < 0 ? Missing() : at - from;
-}
-
 double Count(const std::vector<Event>& events, const char* name) {
     return double(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.name == name; }));
+}
+
+// Start-up in the order it happens: each phase ends at its event and starts where the last
+// phase that the run reached ended, so the floor's phases add up to its total as the demo's do.
+struct Phase {
+    const char* name;
+    const char* event;
+    bool last;  // the last such event rather than the first
+};
+const Phase kPhases[] = {
+    {"exec to libraries loaded", "loaded", false},
+    {"to the first window made (SDL, X, GL)", "window-made", false},
+    {"to the last GL context made (windows, device)", "gl-context-made", true},
+    {"to the font file read (caps, font match)", "font", false},
+    {"to the first colour map read (effects)", "texture", false},
+    {"to the window shown (colour maps, meshes)", "show", false},
+    {"to the focus (mapped, window manager)", "focused", false},
+    {"to the first frame presented", "first-frame", false},
+};
+
+std::vector<double> Phases(const std::vector<Event>& events) {
+    std::vector<double> phases;
+    double from = 0;
+    for (const Phase& phase : kPhases) {
+        const double at = phase.last ? Last(events, phase.event) : First(events, phase.event);
+        phases.push_back(at - from);
+        if (!std::isnan(at)) from = at;
+    }
+    return phases;
 }
 
 // The 1-minute load average, so that each figure comes with how busy the machine was.
@@ -123,6 +144,37 @@ double Median(std::vector<double> v) {
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+struct Summary {
+    double median;
+    double min;
+    double max;
+    size_t reached;
+};
+
+Summary Summarise(const std::vector<double>& runs) {
+    std::vector<double> v;
+    std::copy_if(runs.begin(), runs.end(), std::back_inserter(v), [](double ms) { return !std::isnan(ms); });
+    if (v.empty()) return {Missing(), Missing(), Missing(), 0};
+    const auto minMax = std::minmax_element(v.begin(), v.end());
+    return {Median(v), *minMax.first, *minMax.second, v.size()};
+}
+
+// "median (min - max)", and in how many runs when not all reached it.
+void PrintFigure(const std::vector<double>& runs) {
+    const Summary s = Summarise(runs);
+    if (s.reached == 0) {
+        std::printf(" %22s", "-");
+        return;
+    }
+    char text[64];
+    if (s.reached < runs.size()) {
+        std::snprintf(text, sizeof text, "%.1f (%.1f - %.1f) in %zu", s.median, s.min, s.max, s.reached);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f (%.1f - %.1f)", s.median, s.min, s.max);
+    }
+    std::printf(" %22s", text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,77 +183,58 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no DISPLAY: run inside tests/support/run_in_x_session.sh\n");
         return 1;
     }
-    // Each row: how a run's events give the figure.
+    // Rows beyond the phases, each figure from a run's events.
     const std::vector<std::pair<const char*, double (*)(const std::vector<Event>&)>> rows = {
-        {"exec to libraries loaded (ms)", [](const std::vector<Event>& e) { return First(e, "loaded"); }},
-        {"to the first window made (SDL, X, GL)",
-         [](const std::vector<Event>& e) { return First(e, "window-made") - First(e, "loaded"); }},
-        {"to the last GL context made (windows, device)",
-         [](const std::vector<Event>& e) { return Last(e, "gl-context-made") - First(e, "window-made"); }},
-        {"to the font file read (caps, font match)",
-         [](const std::vector<Event>& e) { return First(e, "font") - Last(e, "gl-context-made"); }},
-        {"to the first colour map read (effects)",
-         [](const std::vector<Event>& e) { return First(e, "texture") - First(e, "font"); }},
-        {"to the window shown (colour maps, meshes)",
-         [](const std::vector<Event>& e) { return First(e, "show") - First(e, "texture"); }},
-        {"to the focus (mapped, window manager)",
-         [](const std::vector<Event>& e) { return First(e, "focused") - First(e, "show"); }},
-        {kFirstFramePhase,
-         [](const std::vector<Event>& e) { return First(e, "first-frame") - First(e, "focused"); }},
-        {kExecToFirstFrame, [](const std::vector<Event>& e) { return First(e, "first-frame"); }},
-        {"exec to the window's first paint (black)", [](const std::vector<Event>& e) { return Between(e, 0, "first-paint"); }},
-        {"windows created", [](const std::vector<Event>& e) {
-             return Count(e, "window") + Count(e, "hidden-window");
-         }},
+        {"exec to first presented frame (ms)", [](const std::vector<Event>& e) { return First(e, "first-frame"); }},
+        {"exec to the window's first paint (black)", [](const std::vector<Event>& e) { return First(e, "first-paint"); }},
+        {"windows created", [](const std::vector<Event>& e) { return Count(e, "window") + Count(e, "hidden-window"); }},
         {"GL contexts created", [](const std::vector<Event>& e) { return Count(e, "gl-context"); }},
         {"effect compiler processes", [](const std::vector<Event>& e) { return Count(e, "compiler-start"); }},
     };
+    const size_t phaseCount = std::size(kPhases);
+    // Per row, the demo's runs and the floor's.
+    std::vector<std::vector<double>> demo(phaseCount + rows.size()), bare(phaseCount + rows.size());
+    const auto record = [&](const std::vector<Event>& events, std::vector<std::vector<double>>& figures) {
+        const std::vector<double> phases = Phases(events);
+        for (size_t i = 0; i < phaseCount; ++i) figures[i].push_back(phases[i]);
+        for (size_t i = 0; i < rows.size(); ++i) figures[phaseCount + i].push_back(rows[i].second(events));
+    };
     const double loadBefore = LoadAverage();
-    std::map<const char*, std::vector<double>> figures;
-    std::vector<double> floor, floorFocus;
     for (int run = 0; run < runs; ++run) {
         // Alternating which goes first, so that neither always finds the caches the other left.
-        std::vector<Event> events, bare;
+        std::vector<Event> events, floorEvents;
         const bool demoFirst = run % 2 == 0;
-        const bool ok = demoFirst ? Run(VELLMORA_DEMO, events) && Run(VELLMORA_BARE_WINDOW, bare)
-                                  : Run(VELLMORA_BARE_WINDOW, bare) && Run(VELLMORA_DEMO, events);
+        const bool ok = demoFirst ? Run(VELLMORA_DEMO, events) && Run(VELLMORA_BARE_WINDOW, floorEvents)
+                                  : Run(VELLMORA_BARE_WINDOW, floorEvents) && Run(VELLMORA_DEMO, events);
         if (!ok) {
             std::fprintf(stderr, "run %d: the demo or the bare window presented no frame\n", run + 1);
             return 1;
         }
-        for (const auto& [name, figure] : rows) figures[name].push_back(figure(events));
-        floor.push_back(First(bare, "first-frame"));
-        floorFocus.push_back(First(bare, "focused"));
+        record(events, demo);
+        record(floorEvents, bare);
     }
-    std::printf("the demo in a window, %d runs alternating with the bare window, load average %.2f before and "
-                "%.2f after; median (min - max)\n",
+    std::printf("the demo in a window, %d runs alternating with the bare window (the floor), load average %.2f "
+                "before and %.2f after; ms, median (min - max)\n",
                 runs, loadBefore, LoadAverage());
-    for (const auto& [name, figure] : rows) {
-        std::vector<double> v;
-        std::copy_if(figures[name].begin(), figures[name].end(), std::back_inserter(v),
-                     [](double ms) { return !std::isnan(ms); });
-        if (v.empty()) {
-            std::printf("  %-44s     none\n", name);
-            continue;
-        }
-        std::printf("  %-44s %8.1f  (%.1f - %.1f)", name, Median(v), *std::min_element(v.begin(), v.end()),
-                    *std::max_element(v.begin(), v.end()));
-        if (v.size() < figures[name].size()) std::printf("  in %zu of the runs", v.size());
+    std::printf("  %-46s %22s %22s\n", "", "the demo", "the floor");
+    for (size_t i = 0; i < demo.size(); ++i) {
+        std::printf("  %-46s", i < phaseCount ? kPhases[i].name : rows[i - phaseCount].first);
+        PrintFigure(demo[i]);
+        PrintFigure(bare[i]);
         std::printf("\n");
     }
-    const auto minMax = std::minmax_element(floor.begin(), floor.end());
-    std::printf("  %-44s %8.1f  (%.1f - %.1f)\n", "the floor: the bare window's exec to frame", Median(floor),
-                *minMax.first, *minMax.second);
-    std::printf("  %-44s %8.1f\n", "the floor's exec to its focus", Median(floorFocus));
-    std::printf("  %-44s %8.1f\n", "the demo above the floor (medians)", Median(figures[kExecToFirstFrame]) - Median(floor));
+    const std::vector<double>& demoTotal = demo[phaseCount];
+    const std::vector<double>& floorTotal = bare[phaseCount];
+    std::printf("  %-46s %22.1f\n", "the demo above the floor (medians)",
+                Summarise(demoTotal).median - Summarise(floorTotal).median);
     // Run by run, so that a phase taking one of two durations shows as such.
-    for (const char* name : {kFirstFramePhase, kExecToFirstFrame}) {
+    const auto printRuns = [](const char* name, const std::vector<double>& values) {
         std::printf("  %s, each run:", name);
-        for (const double ms : figures[name]) std::printf(" %.0f", ms);
+        for (const double ms : values) std::printf(" %.0f", ms);
         std::printf("\n");
-    }
-    std::printf("  the floor, each run:");
-    for (const double ms : floor) std::printf(" %.0f", ms);
-    std::printf("\n");
+    };
+    printRuns("the demo's first frame after the focus", demo[phaseCount - 1]);
+    printRuns("the demo's exec to first presented frame", demoTotal);
+    printRuns("the floor's exec to first presented frame", floorTotal);
     return 0;
 }
