@@ -24,7 +24,7 @@ struct TextureFormat {
     // alpha one without a swizzle: llvmpipe samples a swizzled texture at a measurable cost.
     bool unusedAlpha = false;
     // The internal format a view of these texels reads them in when sampled as sRGB; 0 for
-    // formats that have none (they are sampled as they are).
+    // formats that have none (they are sampled as they are). Only for formats without a swizzle.
     GLenum srgbView = 0;
 };
 

@@ -155,6 +155,8 @@ private:
     void BindDirtyTextures();
     // Feeds the fixed-function stage, or ends it when its program is no longer bound.
     [[gnu::noinline]] void FeedFixedFunctionStage();
+    // Stages that sample decoded from sRGB bind their texture's view.
+    void BindDecodingTextures(std::uint32_t stages);
 
     // Declared first: released last, after every GL object below.
     ComPtr<Direct3D9> direct3d_;

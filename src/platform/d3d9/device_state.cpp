@@ -86,18 +86,28 @@ void Device::FeedFixedFunctionStage()
 
 void Device::BindDirtyTextures()
 {
+    if (const std::uint32_t decoding = samplers_->DecodingStages() & dirtyTextures_; decoding != 0) {
+        BindDecodingTextures(decoding);
+    }
     // Stages lowest first, which leaves the feed bit, the highest, to the end.
     std::uint32_t dirty = dirtyTextures_;
     for (; (dirty & ~kFixedFunctionFeed) != 0; dirty &= dirty - 1) {
         const auto stage = static_cast<unsigned>(std::countr_zero(dirty));
-        Texture* texture = textures_[stage];
-        gl_.BindTexture(stage,
-                        texture != nullptr ? texture->SampledName((samplers_->DecodingStages() >> stage & 1u) != 0) : 0u);
+        gl_.BindTexture(stage, textures_[stage] != nullptr ? textures_[stage]->glName() : 0u);
     }
     // The feed bit stays while the stage is in use.
     dirtyTextures_ = dirty;
     if (dirty != 0) {
         FeedFixedFunctionStage();
+    }
+}
+
+void Device::BindDecodingTextures(std::uint32_t stages)
+{
+    dirtyTextures_ &= ~stages;
+    for (; stages != 0; stages &= stages - 1) {
+        const auto stage = static_cast<unsigned>(std::countr_zero(stages));
+        gl_.BindTexture(stage, textures_[stage] != nullptr ? textures_[stage]->SrgbViewName() : 0u);
     }
 }
 

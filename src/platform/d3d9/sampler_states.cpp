@@ -157,11 +157,11 @@ std::uint32_t SamplerStates::FlushDirty(GlStateCache& gl, FrameStatistics& stati
         const auto stage = static_cast<unsigned>(std::countr_zero(dirtyStages_));
         dirtyStages_ &= dirtyStages_ - 1;
         const std::uint32_t bit = 1u << stage;
+        if ((translatedStages_ & bit) != 0 && translatedFrom_[stage] == values_[stage]) {
+            continue;  // decoding too is as it was
+        }
         // Decoding is the texture's view, not a sampler parameter.
         decodingStages_ = values_[stage][D3DSAMP_SRGBTEXTURE] != 0 ? decodingStages_ | bit : decodingStages_ & ~bit;
-        if ((translatedStages_ & bit) != 0 && translatedFrom_[stage] == values_[stage]) {
-            continue;
-        }
         statistics.samplerParameterCalls += Apply(stage, values_[stage]);
         ++statistics.samplerStagesFlushed;
         translatedFrom_[stage] = values_[stage];

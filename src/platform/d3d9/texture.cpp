@@ -237,7 +237,7 @@ void Texture::Upload(UINT level, const RECT& rect)
     }
 }
 
-GLuint Texture::DecodingName()
+GLuint Texture::SrgbViewName()
 {
     if (srgbView_) {
         return srgbView_.name();
@@ -245,11 +245,10 @@ GLuint Texture::DecodingName()
     if (!DecodesSrgb(device_->capabilities(), layout_)) {
         return texture_.name();
     }
+    // The formats with a view have no swizzle, which a fresh view has none of either.
     srgbView_ = GlObject(GlKind::Texture);
     glTextureView(srgbView_.name(), GL_TEXTURE_2D, texture_.name(), layout_.srgbView, 0,
                   static_cast<GLuint>(levels_.size()), 0, 1);
-    device_->BindTextureForUpload(srgbView_.name());
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, layout_.swizzle);
     VELLMORA_GL_CHECK("the sRGB view of a texture");
     return srgbView_.name();
 }

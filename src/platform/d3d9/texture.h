@@ -37,8 +37,9 @@ public:
     }
 
     GLuint glName() const { return texture_.name(); }
-    // The name a stage binds: with decoding, the sRGB view, made at its first use.
-    GLuint SampledName(bool decodeSrgb) { return decodeSrgb ? DecodingName() : texture_.name(); }
+    // What a stage that decodes sRGB binds: the view, made at the first call (which binds
+    // nothing), or the texture itself where it has none.
+    GLuint SrgbViewName();
     GLuint viewName() const { return srgbView_.name(); }
 
 private:
@@ -57,7 +58,6 @@ private:
             const TextureFormat& layout);
     ~Texture() override;
     void Upload(UINT level, const RECT& rect);
-    GLuint DecodingName();
     void ReadBack(UINT level);
 
     ComPtr<Device> device_;

@@ -46,12 +46,13 @@ public:
     }
     // Whether every entry of the set has its value in these.
     bool HeldIn(const std::array<DWORD, N>& current) const {
+        if (!complete_) return false;
         std::uint64_t differ = 0;
         for (std::size_t i = 0; i + 1 < N; i += 2) {
             differ |= (EntryPair(current, i) ^ EntryPair(values_, i)) & EntryPair(mask_, i);
         }
         if constexpr (N % 2 != 0) differ |= (current[N - 1] ^ values_[N - 1]) & mask_[N - 1];
-        return complete_ && differ == 0;
+        return differ == 0;
     }
 
 private:
