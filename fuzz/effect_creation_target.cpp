@@ -1,8 +1,11 @@
 // Effect creation short of GL, as the compiler process runs it: preprocess (with one include
-// file available), parse, HLSL -> SPIR-V -> GLSL and reflection for every shader named.
+// file available), parse, HLSL -> SPIR-V -> GLSL and reflection for every shader named; then
+// the fixed-function stages written for each stage's varyings, as linking does (also over the
+// input itself, as over GLSL read back from the effect cache).
 #include "fuzz_target.h"
 
 #include "effect_job.h"
+#include "fixed_function_glsl.h"
 
 #include <string>
 #include <vector>
@@ -32,5 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ok = RunEffectJob(request, includes, nullptr, result, errors);
     if (ok != errors.empty()) __builtin_trap();
     FormatDiagnostics(errors);
+    for (const CompiledStage& stage : result.stages) {
+        FixedFunctionVertexShader(Varyings(stage.glsl.glsl, true));
+        FixedFunctionPixelShader(Varyings(stage.glsl.glsl, false));
+    }
+    FixedFunctionVertexShader(Varyings(request.text, true));
+    FixedFunctionPixelShader(Varyings(request.text, false));
     return 0;
 }
