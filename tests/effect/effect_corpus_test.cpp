@@ -158,7 +158,7 @@ constexpr CorpusFile kCorpus[] = {
     {"matrix_input.fx", 1, 1},
     {"Library/materials.fx", 3, 4},
     {"Library/post_process.fx", 2, 3},
-    {"one_stage_passes.fx", 7, 7},
+    {"one_stage_passes.fx", 8, 8},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -537,7 +537,7 @@ constexpr D3DVERTEXELEMENT9 kUv = {0, 28, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFA
 
 // What a pass without one of its shaders draws: the fixed-function vertex stage passes the
 // declaration's colour on (opaque white without one; black when lit, as there are no lights),
-// the fixed-function pixel stage modulates stage 0's texture by it.
+// the fixed-function pixel stage modulates stage 0's texture by it, alpha-tested as the pass says.
 TEST_F(CorpusOnDevice, OneStagePassesDrawWithTheFixedFunctionStages) {
     ASSERT_NE(Load("one_stage_passes.fx"), nullptr);
     const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
@@ -558,6 +558,8 @@ TEST_F(CorpusOnDevice, OneStagePassesDrawWithTheFixedFunctionStages) {
         {"LitVertexColour", nullptr, nullptr, 0x000000},
         {"VertexShaderOnly", nullptr, nullptr, 0x808080},
         {"VertexShaderOnly", nullptr, red.get(), 0x800000},
+        // The alpha test on the fixed-function pixel stage's colour: alpha 255 is not below 255.
+        {"AlphaTestedVertexShaderOnly", nullptr, nullptr, 0x0000FF},
         {"NoShaders", nullptr, red.get(), 0x800000},
         {"NoShaders", noColour.get(), nullptr, 0xFFFFFF},
     };

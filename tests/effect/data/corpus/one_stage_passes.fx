@@ -27,6 +27,9 @@ technique VertexColour { pass P { Lighting = false; PixelShader = compile ps_2_0
 technique LitVertexColour { pass P { Lighting = true; PixelShader = compile ps_2_0 VertexColour(); } }
 technique TextureCoordinates { pass P { PixelShader = compile ps_2_0 Coordinates(); } }
 technique VertexShaderOnly { pass P { VertexShader = compile vs_2_0 Transform(); } }
+technique AlphaTestedVertexShaderOnly {
+    pass P { AlphaTestEnable = true; AlphaFunc = Less; AlphaRef = 255; VertexShader = compile vs_2_0 Transform(); }
+}
 technique NoShaders { pass P { Lighting = false; } }
 technique BothShaders {
     pass P { VertexShader = compile vs_2_0 Transform(); PixelShader = compile ps_2_0 VertexColour(); }
