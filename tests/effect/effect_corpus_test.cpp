@@ -159,6 +159,8 @@ constexpr CorpusFile kCorpus[] = {
     {"Library/materials.fx", 3, 4},
     {"Library/post_process.fx", 2, 3},
     {"one_stage_passes.fx", 8, 8},
+    {"position1.fx", 2, 2},
+    {"blendweight_matrix.fx", 1, 1},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -491,6 +493,107 @@ TEST_F(CorpusOnDevice, AMatrixVertexInputReadsFourTextureCoordinatesAsItsRows) {
     EXPECT_EQ(Rgb(vellmora::d3d9::test::Read(device_.get()).at(8, 8)), 0xFF00FFu);
 }
 
+// Inputs the device has no fixed location for: a second position in a stream of its own, a
+// matrix in four blend weights. Each row draws one technique over the streams given, after the
+// row before on the same effect, so a program at fixed locations follows one at its own.
+TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
+    // Corners of two triangles covering the rectangle, as x, y, z = 0.5, then the extra floats.
+    const auto quad = [](float left, float top, float right, float bottom, std::vector<float> extra = {}) {
+        std::vector<float> v;
+        for (const auto& [x, y] : {std::pair{left, bottom}, {left, top}, {right, top}, {left, bottom}, {right, top},
+                                   {right, bottom}}) {
+            v.insert(v.end(), {x, y, 0.5f});
+            v.insert(v.end(), extra.begin(), extra.end());
+        }
+        return v;
+    };
+    const D3DVERTEXELEMENT9 twoPositions[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1},
+        D3DDECL_END()};
+    const D3DVERTEXELEMENT9 instanced[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
+        {0, 28, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 1},
+        {0, 44, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 2},
+        {0, 60, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 3},
+        D3DDECL_END()};
+    // Rows of a transform that halves the quad and moves it by (0.5, 0.25): x 0..1, y -0.25..0.75,
+    // pixel columns 8-15 and rows 2-9; the last row is also the colour, 0x804000.
+    const std::vector<float> rows = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.25f, 0, 1};
+    const std::vector<float> left = quad(-1, 1, 0, -1);
+    const std::vector<float> right = quad(0, 1, 1, -1);
+    const std::vector<float> whole = quad(-1, 1, 1, -1, rows);
+    struct Probe {
+        UINT x, y;
+        DWORD rgb;
+    };
+    struct Case {
+        const char* file;
+        const char* technique;
+        float blend;
+        const D3DVERTEXELEMENT9* elements;
+        std::vector<const std::vector<float>*> streams;
+        UINT floatsPerVertex;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"position1.fx", "Morphing", 0.0f, twoPositions, {&left, &right}, 3, {{4, 8, 0xFFFFFF}, {12, 8, 0}}},
+        {"position1.fx", "Morphing", 1.0f, twoPositions, {&left, &right}, 3, {{4, 8, 0}, {12, 8, 0xFFFFFF}}},
+        {"position1.fx", "Resting", 1.0f, twoPositions, {&left, &right}, 3, {{4, 8, 0xFFFFFF}, {12, 8, 0}}},
+        {"position1.fx", "Morphing", 0.5f, twoPositions, {&left, &right}, 3,
+         {{2, 8, 0}, {6, 8, 0xFFFFFF}, {9, 8, 0xFFFFFF}, {13, 8, 0}}},
+        {"blendweight_matrix.fx", "Instancing", 0.0f, instanced, {&whole}, 19,
+         {{12, 6, 0x804000}, {9, 3, 0x804000}, {4, 6, 0}, {12, 12, 0}, {12, 0, 0}}},
+    };
+    std::string loaded;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.technique + " " + std::to_string(c.blend));
+        if (loaded != c.file) {
+            ASSERT_NE(Load(c.file), nullptr);
+            loaded = c.file;
+        }
+        Ref<IDirect3DVertexDeclaration9> declaration;
+        ASSERT_EQ(device_->CreateVertexDeclaration(c.elements, Out(declaration)), D3D_OK);
+        std::vector<Ref<IDirect3DVertexBuffer9>> buffers;
+        for (const std::vector<float>* data : c.streams) {
+            const UINT bytes = static_cast<UINT>(data->size() * sizeof(float));
+            ASSERT_EQ(device_->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, Out(buffers.emplace_back()), nullptr),
+                      D3D_OK);
+            void* mapped = nullptr;
+            ASSERT_EQ(buffers.back()->Lock(0, 0, &mapped, 0), D3D_OK);
+            std::memcpy(mapped, data->data(), bytes);
+            buffers.back()->Unlock();
+        }
+        if (effect_->GetParameterByName(nullptr, "Blend") != nullptr) {
+            ASSERT_EQ(effect_->SetFloat("Blend", c.blend), D3D_OK);
+        }
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        ASSERT_EQ(device_->BeginScene(), D3D_OK);
+        ASSERT_EQ(effect_->SetTechnique(c.technique), D3D_OK);
+        device_->SetVertexDeclaration(declaration.get());
+        for (UINT i = 0; i < buffers.size(); ++i) {
+            const UINT stride = (i == 0 ? c.floatsPerVertex : 3) * sizeof(float);
+            ASSERT_EQ(device_->SetStreamSource(i, buffers[i].get(), 0, stride), D3D_OK);
+        }
+        UINT passes = 0;
+        ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+        ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+        EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+        effect_->EndPass();
+        effect_->End();
+        device_->EndScene();
+        for (UINT i = 0; i < buffers.size(); ++i) device_->SetStreamSource(i, nullptr, 0, 0);
+        const vellmora::d3d9::test::Picture picture = vellmora::d3d9::test::Read(device_.get());
+        for (const Probe& p : c.probes) {
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(picture.channel(p.x, p.y, channel), static_cast<int>((p.rgb >> (16 - 8 * channel)) & 0xFF), 1)
+                    << "at " << p.x << "," << p.y << ": " << std::hex << Rgb(picture.at(p.x, p.y));
+            }
+        }
+    }
+}
+
 // The larger files: a material library and a post-processing one, their constructs together.
 TEST_F(CorpusOnDevice, LibraryEffectsDrawWhatTheirTechniquesSay) {
     ASSERT_NE(Load("Library/materials.fx"), nullptr);
@@ -658,11 +761,9 @@ TEST_F(CorpusOnDevice, RefusedFilesSayWhyAtTheirLine) {
         {"refused/utf16_include.fx", utf16},
         {"refused/not_constant.fx",
          CorpusPath("refused/not_constant.fx") + "(2,21): error: 'noise' is not a function a constant can call"},
-        {"refused/position1.fx",
-         CorpusPath("refused/position1.fx") + "(5,44): error: vertex input semantic POSITION1 has no attribute location: "
-                                               "the device has POSITION0, NORMAL0, TEXCOORD0-7"},
-        {"refused/blendweight_matrix.fx", "(4,46): error: vertex input matrix at BLENDWEIGHT takes BLENDWEIGHT0 to "
-                                          "BLENDWEIGHT3, which are not attributes in a row"},
+        {"refused/too_many_inputs.fx", CorpusPath("refused/too_many_inputs.fx") +
+                                           "(7,41): error: the vertex shader reads 17 attributes (a matrix takes one "
+                                           "per row); GL has 16"},
         {"refused/escape_then_error.fx", CorpusPath("refused/escape_then_error.fx") + "(3,30): error: syntax error"},
     };
     for (const Case& c : cases) {

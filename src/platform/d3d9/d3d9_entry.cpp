@@ -96,6 +96,20 @@ void UseFixedFunctionStage(IDirect3DDevice9* device, const FixedFunctionUniforms
     }
 }
 
+void UseVertexInputs(IDirect3DDevice9* device, unsigned program, const VertexInputLocation* inputs, std::size_t count)
+{
+    if (auto* ours = LayerCast<Device>(device)) {
+        ours->UseVertexInputs(program, inputs, count);
+    }
+}
+
+void ForgetVertexInputs(IDirect3DDevice9* device, unsigned program)
+{
+    if (auto* ours = LayerCast<Device>(device)) {
+        ours->ForgetVertexInputs(program);
+    }
+}
+
 void ForgetFixedFunctionProgram(IDirect3DDevice9* device, unsigned program)
 {
     if (auto* ours = LayerCast<Device>(device)) {

@@ -162,7 +162,8 @@ void Device::ForgetGlState()
     gl_.Invalidate();
     renderStates_.MarkAllDirty();
     samplers_->MarkBindingsDirty();
-    dirtyTextures_ = ((1u << kMaxTextureStages) - 1) | (fixedFunction_.inUse() ? kFixedFunctionFeed : 0u);
+    dirtyTextures_ = ((1u << kMaxTextureStages) - 1) | (fixedFunction_.inUse() ? kFixedFunctionFeed : 0u) |
+                     (programInputs_.inUse() ? kVertexInputFeed : 0u);
     vertexInputDirty_ = true;
     BindBackBuffer();
 }

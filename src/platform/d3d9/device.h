@@ -8,6 +8,7 @@
 #include "gl_capabilities.h"
 #include "gl_context.h"
 #include "gl_state_cache.h"
+#include "program_vertex_inputs.h"
 #include "render_states.h"
 #include "sampler_states.h"
 #include "vertex_array_cache.h"
@@ -103,6 +104,8 @@ public:
     SamplerStateValues& samplerStateValues() { return *samplers_; }
     void UseFixedFunctionStage(const FixedFunctionUniforms& uniforms);
     void ForgetFixedFunctionProgram(unsigned program);
+    void UseVertexInputs(unsigned program, const VertexInputLocation* inputs, std::size_t count);
+    void ForgetVertexInputs(unsigned program);
 
 private:
     enum class Cooperation { Ready, Lost, NotReset };
@@ -153,8 +156,13 @@ private:
         }
     }
     void BindDirtyTextures();
+    // What the feed bits ask before a draw.
+    [[gnu::noinline]] void FeedPrograms();
     // Feeds the fixed-function stage, or ends it when its program is no longer bound.
-    [[gnu::noinline]] void FeedFixedFunctionStage();
+    void FeedFixedFunctionStage();
+    // Binds the vertex array for the locations of the program in use, or the declaration's own
+    // when that program is no longer bound.
+    void FeedVertexInputs();
     // Stages that sample decoded from sRGB bind their texture's view.
     void BindDecodingTextures(std::uint32_t stages);
 
@@ -171,12 +179,16 @@ private:
     VertexArrayCache vertexArrays_;
 
     std::array<Texture*, kMaxTextureStages> textures_{};
-    // A bit per stage to bind again, and kFixedFunctionFeed while the fixed-function stage is in
-    // use: its uniforms are set before every draw, which then costs programmable draws nothing.
+    // A bit per stage to bind again, kFixedFunctionFeed while the fixed-function stage is in
+    // use (its uniforms are set before every draw) and kVertexInputFeed while a program with
+    // vertex inputs at locations of its own is: that costs the other draws nothing.
     static constexpr std::uint32_t kFixedFunctionFeed = 1u << 31;
-    static_assert(kMaxTextureStages < 31);
+    static constexpr std::uint32_t kVertexInputFeed = 1u << 30;
+    static constexpr std::uint32_t kFeeds = kFixedFunctionFeed | kVertexInputFeed;
+    static_assert(kMaxTextureStages < 30);
     std::uint32_t dirtyTextures_ = 0;
     FixedFunctionStage fixedFunction_;
+    ProgramVertexInputs programInputs_;
     VertexDeclaration* declaration_ = nullptr;
     std::array<StreamSource, kMaxStreams> streams_{};
     IndexBuffer* indices_ = nullptr;

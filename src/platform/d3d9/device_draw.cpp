@@ -85,7 +85,7 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* indexData)
     }
     presentedFrameKept_ = false;
     if (vertexInputDirty_) {
-        if (!vertexArrays_.Bind(*declaration_, streams_, gl_, firstVertexShift_)) {
+        if (!vertexArrays_.Bind(declaration_->layout(), streams_, gl_, firstVertexShift_)) {
             return false;
         }
         vertexInputDirty_ = false;
@@ -231,6 +231,9 @@ void Device::Forget(const VertexDeclaration* declaration)
     MakeCurrent();
     gl_.ForgetVertexArray();
     vertexArrays_.Forget(declaration->serial());
+    for (const std::uint64_t serial : programInputs_.ForgetDeclaration(declaration->serial())) {
+        vertexArrays_.Forget(serial);
+    }
     VertexInputChanged();
 }
 

@@ -75,6 +75,47 @@ void Device::ForgetFixedFunctionProgram(unsigned program)
     }
 }
 
+void Device::UseVertexInputs(unsigned program, const VertexInputLocation* inputs, std::size_t count)
+{
+    programInputs_.Use(program, inputs, count);
+    dirtyTextures_ |= kVertexInputFeed;
+}
+
+void Device::ForgetVertexInputs(unsigned program)
+{
+    programInputs_.Forget(program);
+    if (!programInputs_.inUse()) {
+        dirtyTextures_ &= ~kVertexInputFeed;
+    }
+}
+
+void Device::FeedPrograms()
+{
+    if ((dirtyTextures_ & kVertexInputFeed) != 0) {
+        FeedVertexInputs();
+    }
+    if ((dirtyTextures_ & kFixedFunctionFeed) != 0) {
+        FeedFixedFunctionStage();
+    }
+}
+
+void Device::FeedVertexInputs()
+{
+    // Whoever bound another program is done with these locations.
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    const bool inUse = static_cast<GLuint>(bound) == programInputs_.program();
+    if (!inUse) {
+        programInputs_.Stop();
+        dirtyTextures_ &= ~kVertexInputFeed;
+    }
+    const VertexLayout& layout = inUse ? programInputs_.LayoutOf(*declaration_, [this] { return NextSerial(); })
+                                       : declaration_->layout();
+    // Both layouts read the same streams, so the first-vertex shift is the one the draw took.
+    INT shift = 0;
+    vertexArrays_.Bind(layout, streams_, gl_, shift);
+}
+
 void Device::FeedFixedFunctionStage()
 {
     const bool lit = renderStates_.ValueAt(RenderStateIndex(D3DRS_LIGHTING)) != FALSE;
@@ -89,16 +130,16 @@ void Device::BindDirtyTextures()
     if (const std::uint32_t decoding = samplers_->DecodingStages() & dirtyTextures_; decoding != 0) {
         BindDecodingTextures(decoding);
     }
-    // Stages lowest first, which leaves the feed bit, the highest, to the end.
+    // Stages lowest first, which leaves the feed bits, the highest, to the end.
     std::uint32_t dirty = dirtyTextures_;
-    for (; (dirty & ~kFixedFunctionFeed) != 0; dirty &= dirty - 1) {
+    for (; (dirty & ~kFeeds) != 0; dirty &= dirty - 1) {
         const auto stage = static_cast<unsigned>(std::countr_zero(dirty));
         gl_.BindTexture(stage, textures_[stage] != nullptr ? textures_[stage]->glName() : 0u);
     }
-    // The feed bit stays while the stage is in use.
+    // The feed bits stay while their programs are in use.
     dirtyTextures_ = dirty;
     if (dirty != 0) {
-        FeedFixedFunctionStage();
+        FeedPrograms();
     }
 }
 

@@ -1,7 +1,6 @@
 #include "vertex_array_cache.h"
 
 #include "vertex_buffer.h"
-#include "vertex_declaration.h"
 
 #include <bit>
 
@@ -9,7 +8,7 @@ namespace vellmora::d3d9 {
 
 bool VertexArrayCache::Key::operator==(const Key& other) const
 {
-    if (declaration != other.declaration || mask != other.mask) {
+    if (layout != other.layout || mask != other.mask) {
         return false;
     }
     for (std::uint32_t m = mask; m != 0; m &= m - 1) {
@@ -23,7 +22,7 @@ bool VertexArrayCache::Key::operator==(const Key& other) const
 
 std::size_t VertexArrayCache::KeyHash::operator()(const Key& key) const
 {
-    std::uint64_t h = key.declaration * 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = key.layout * 0x9E3779B97F4A7C15ull;
     for (std::uint32_t m = key.mask; m != 0; m &= m - 1) {
         const StreamKey& s = key.streams[static_cast<std::size_t>(std::countr_zero(m))];
         h ^= (s.serial + (static_cast<std::uint64_t>(s.offset) << 20) + s.stride) + 0x9E3779B97F4A7C15ull + (h << 6) +
@@ -45,24 +44,24 @@ bool VertexArrayCache::Recent::Reads(const std::array<StreamSource, kMaxStreams>
     return true;
 }
 
-bool VertexArrayCache::Bind(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+bool VertexArrayCache::Bind(const VertexLayout& layout, const std::array<StreamSource, kMaxStreams>& streams,
                             GlStateCache& gl, INT& firstVertex)
 {
     for (const Recent& r : recent_) {
-        if (r.declaration == declaration.serial() && r.mask == declaration.streamMask() && r.Reads(streams)) {
+        if (r.layout == layout.serial && r.mask == layout.streamMask && r.Reads(streams)) {
             firstVertex = r.firstVertex;
             gl.BindVertexArray(r.name);
             return true;
         }
     }
-    return BindThroughMap(declaration, streams, gl, firstVertex);
+    return BindThroughMap(layout, streams, gl, firstVertex);
 }
 
-bool VertexArrayCache::BindThroughMap(const VertexDeclaration& declaration,
+bool VertexArrayCache::BindThroughMap(const VertexLayout& layout,
                                       const std::array<StreamSource, kMaxStreams>& streams, GlStateCache& gl,
                                       INT& firstVertex)
 {
-    const std::uint32_t mask = declaration.streamMask();
+    const std::uint32_t mask = layout.streamMask;
     // Whole-vertex offsets move into the first vertex when every stream agrees on the shift.
     bool foldable = mask != 0;
     INT shift = -1;
@@ -75,8 +74,8 @@ bool VertexArrayCache::BindThroughMap(const VertexDeclaration& declaration,
         foldable = foldable && (shift < 0 || shift == vertices);
         shift = vertices;
     }
-    Key key{declaration.serial(), mask, {}};
-    Recent recent{declaration.serial(), mask, {}, foldable ? shift : 0, 0};
+    Key key{layout.serial, mask, {}};
+    Recent recent{layout.serial, mask, {}, foldable ? shift : 0, 0};
     for (std::uint32_t m = mask; m != 0; m &= m - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(m));
         const StreamSource& s = streams[index];
@@ -92,7 +91,7 @@ bool VertexArrayCache::BindThroughMap(const VertexDeclaration& declaration,
     } else {
         GlObject array(GlKind::VertexArray);
         gl.BindVertexArray(array.name());
-        for (const VertexAttribute& a : declaration.attributes()) {
+        for (const VertexAttribute& a : layout.attributes) {
             const StreamKey& s = key.streams[a.stream];
             glBindBuffer(GL_ARRAY_BUFFER, streams[a.stream].buffer->storage().name());
             glVertexAttribPointer(a.location, a.format.size, a.format.type, a.format.normalized,
@@ -113,7 +112,7 @@ void VertexArrayCache::Forget(std::uint64_t serial)
 {
     recent_.fill(Recent{});
     std::erase_if(arrays_, [serial](const auto& entry) {
-        if (entry.first.declaration == serial) {
+        if (entry.first.layout == serial) {
             return true;
         }
         for (const auto& s : entry.first.streams) {

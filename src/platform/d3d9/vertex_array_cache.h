@@ -1,8 +1,9 @@
-// One GL vertex array object per combination of vertex declaration and stream bindings,
-// made on first use and kept until the declaration or a buffer it reads is released.
+// One GL vertex array object per combination of vertex layout and stream bindings,
+// made on first use and kept until the layout or a buffer it reads is released.
 #pragma once
 
 #include "gl_state_cache.h"
+#include "vertex_layout.h"
 
 #include <gl_object.h>
 #include <d3d9types.h>
@@ -13,7 +14,6 @@
 
 namespace vellmora::d3d9 {
 
-class VertexDeclaration;
 class VertexBuffer;
 
 struct StreamSource {
@@ -24,13 +24,13 @@ struct StreamSource {
 
 class VertexArrayCache {
 public:
-    // Binds the vertex array for the declaration reading these streams. Stream offsets that
+    // Binds the vertex array for the layout reading these streams. Stream offsets that
     // are whole vertices are folded into firstVertex (which receives that shift), so that
-    // buffers walked by offset share one vertex array. False when a stream the declaration
+    // buffers walked by offset share one vertex array. False when a stream the layout
     // reads has no buffer.
-    bool Bind(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+    bool Bind(const VertexLayout& layout, const std::array<StreamSource, kMaxStreams>& streams,
               GlStateCache& gl, INT& firstVertex);
-    // Drops every vertex array that names this declaration or buffer serial.
+    // Drops every vertex array that names this layout or buffer serial.
     void Forget(std::uint64_t serial);
     std::size_t size() const { return arrays_.size(); }
 
@@ -41,10 +41,10 @@ private:
         UINT stride;
         bool operator==(const StreamKey&) const = default;
     };
-    // Streams the declaration does not read stay zero; hashing and comparing visit only the
+    // Streams the layout does not read stay zero; hashing and comparing visit only the
     // ones it reads (usually one of the sixteen).
     struct Key {
-        std::uint64_t declaration;
+        std::uint64_t layout;
         std::uint32_t mask;
         std::array<StreamKey, kMaxStreams> streams;
         bool operator==(const Key& other) const;
@@ -54,7 +54,7 @@ private:
     };
 
     // Binds through the map: the key with offsets folded, the vertex array found or made.
-    bool BindThroughMap(const VertexDeclaration& declaration, const std::array<StreamSource, kMaxStreams>& streams,
+    bool BindThroughMap(const VertexLayout& layout, const std::array<StreamSource, kMaxStreams>& streams,
                         GlStateCache& gl, INT& firstVertex);
 
     std::unordered_map<Key, GlObject, KeyHash> arrays_;
@@ -62,7 +62,7 @@ private:
     // map: a frame goes round the same few, and these need no key built or hashed. Serials are
     // never reused, and a release clears them all besides, so a name here is always live.
     struct Recent {
-        std::uint64_t declaration = 0;  // no declaration has serial 0
+        std::uint64_t layout = 0;  // no layout has serial 0
         std::uint32_t mask = 0;
         std::array<StreamKey, kMaxStreams> streams;  // the ones in mask
         INT firstVertex = 0;

@@ -53,6 +53,8 @@ HRESULT VertexDeclaration::Create(Device* device, const D3DVERTEXELEMENT9* eleme
         const int location = AttributeLocation(e.Usage, e.UsageIndex);
         const bool duplicate = std::any_of(attributes.begin(), attributes.end(), [&](const VertexAttribute& a) {
             return location >= 0 && a.location == static_cast<GLuint>(location);
+        }) || std::any_of(copied.begin(), copied.end(), [&](const D3DVERTEXELEMENT9& c) {
+            return c.Usage == e.Usage && c.UsageIndex == e.UsageIndex;
         });
         if (duplicate) {
             return Refuse("IDirect3DDevice9::CreateVertexDeclaration", "two elements with the same usage and index");
@@ -68,15 +70,15 @@ HRESULT VertexDeclaration::Create(Device* device, const D3DVERTEXELEMENT9* eleme
 
 VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements,
                                      std::vector<VertexAttribute> attributes)
-    : device_(ComPtr<Device>::Share(device)), serial_(device->NextSerial()), elements_(std::move(elements)),
-      attributes_(std::move(attributes))
+    : device_(ComPtr<Device>::Share(device)), elements_(std::move(elements)),
+      layout_{device->NextSerial(), 0, std::move(attributes)}
 {
-    for (const D3DVERTEXELEMENT9& e : elements_) {
+    // Every element counts, also one without a fixed location: a program may read it elsewhere.
+    for (std::size_t i = 0; i + 1 < elements_.size(); ++i) {
+        const D3DVERTEXELEMENT9& e = elements_[i];
         fixedFunctionInputs_ |= FixedFunctionInputOf(e.Usage, e.UsageIndex);
-    }
-    for (const auto& a : attributes_) {
-        streamMask_ |= 1u << a.stream;
-        extents_[a.stream] = std::max(extents_[a.stream], static_cast<UINT>(a.offset + a.format.bytes));
+        layout_.streamMask |= 1u << e.Stream;
+        extents_[e.Stream] = std::max(extents_[e.Stream], static_cast<UINT>(e.Offset + VertexAttributeFormatOf(e.Type)->bytes));
     }
 }
 

@@ -1,8 +1,7 @@
 // IDirect3DVertexDeclaration9: the elements and, per element, the GL attribute it feeds.
 #pragma once
 
-#include "d3d9_util.h"
-#include "gl_state_cache.h"
+#include "vertex_layout.h"
 
 #include <com_object.h>
 #include <com_ptr.h>
@@ -17,23 +16,19 @@ namespace vellmora::d3d9 {
 
 class Device;
 
-struct VertexAttribute {
-    WORD stream;
-    WORD offset;
-    GLuint location;
-    VertexAttributeFormat format;
-};
-
 class VertexDeclaration final : public ComObject<IDirect3DVertexDeclaration9> {
 public:
     static HRESULT Create(Device* device, const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out);
 
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
 
-    std::uint64_t serial() const { return serial_; }
-    const std::vector<VertexAttribute>& attributes() const { return attributes_; }
-    // Bit n set when stream n feeds an attribute.
-    std::uint32_t streamMask() const { return streamMask_; }
+    std::uint64_t serial() const { return layout_.serial; }
+    // Its elements at the device's fixed locations (AttributeLocation); those without one feed nothing.
+    const VertexLayout& layout() const { return layout_; }
+    // Bit n set when stream n holds an element.
+    std::uint32_t streamMask() const { return layout_.streamMask; }
+    // The elements, terminator included.
+    const std::vector<D3DVERTEXELEMENT9>& elements() const { return elements_; }
     // What the fixed-function vertex stage finds here, as FixedFunctionInput bits.
     unsigned fixedFunctionInputs() const { return fixedFunctionInputs_; }
     // Bytes of a vertex of the stream that its elements read.
@@ -44,10 +39,8 @@ private:
     ~VertexDeclaration() override;
 
     ComPtr<Device> device_;
-    std::uint64_t serial_;
     std::vector<D3DVERTEXELEMENT9> elements_;  // terminator included
-    std::vector<VertexAttribute> attributes_;
-    std::uint32_t streamMask_ = 0;
+    VertexLayout layout_;
     unsigned fixedFunctionInputs_ = 0;
     std::array<UINT, kMaxStreams> extents_{};
 };

@@ -4,6 +4,8 @@
 
 #include <d3d9.h>
 
+#include <cstddef>
+
 namespace vellmora {
 class GlFrameFences;
 }
@@ -13,6 +15,26 @@ namespace vellmora::d3d9 {
 // Fixed GL attribute location of a declaration element; -1 when the usage has none.
 // Shaders built by the effect framework declare their inputs at these locations.
 int AttributeLocation(BYTE usage, BYTE usageIndex);
+
+// GL's vertex attributes: the fixed locations use all of them; a program that reads semantics
+// without one takes locations of its own, at most this many.
+inline constexpr unsigned kVertexAttributes = 16;
+
+// A vertex shader input at a location its program chose.
+struct VertexInputLocation {
+    BYTE usage;
+    BYTE usageIndex;
+    BYTE location;
+    bool operator==(const VertexInputLocation&) const = default;
+};
+
+// Call with the program bound, for a program whose inputs are not at AttributeLocation's
+// locations: until another program is bound, each declaration element whose usage and index
+// are listed feeds that location, and the others feed nothing.
+void UseVertexInputs(IDirect3DDevice9* device, unsigned program, const VertexInputLocation* inputs,
+                     std::size_t count);
+// Before the program is deleted: the device forgets it, should it still be the one fed.
+void ForgetVertexInputs(IDirect3DDevice9* device, unsigned program);
 
 // Makes the device's GL context current on the calling thread.
 void MakeDeviceCurrent(IDirect3DDevice9* device);

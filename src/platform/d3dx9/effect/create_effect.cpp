@@ -27,6 +27,41 @@ void Fail(const Diagnostic& where, std::string message, std::vector<Diagnostic>&
     errors.push_back(std::move(d));
 }
 
+// Locations of a matrix attribute: one per column (GL's matCxR), which is an HLSL row.
+unsigned LocationsOf(GLenum type) {
+    switch (type) {
+        case GL_FLOAT_MAT2: case GL_FLOAT_MAT2x3: case GL_FLOAT_MAT2x4: return 2;
+        case GL_FLOAT_MAT3: case GL_FLOAT_MAT3x2: case GL_FLOAT_MAT3x4: return 3;
+        case GL_FLOAT_MAT4: case GL_FLOAT_MAT4x2: case GL_FLOAT_MAT4x3: return 4;
+        default: return 1;
+    }
+}
+
+// The vertex inputs a program has at locations of its own, each named by its semantic; a matrix
+// reads its semantic's next indices at its next locations. Empty for one at the fixed locations.
+std::vector<vellmora::d3d9::VertexInputLocation> OwnVertexInputs(GLuint program) {
+    std::vector<vellmora::d3d9::VertexInputLocation> inputs;
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[64] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
+        const std::string text(name, static_cast<std::size_t>(length));
+        if (text.rfind(kAttributePrefix, 0) != 0) continue;
+        const auto [semantic, index] = SplitSemantic(text.substr(sizeof kAttributePrefix - 1));
+        const int usage = VertexElementUsage(semantic);
+        const GLint location = glGetAttribLocation(program, name);
+        if (usage < 0 || location < 0) continue;
+        for (unsigned r = 0; r < LocationsOf(type); ++r) {
+            inputs.push_back({static_cast<BYTE>(usage), static_cast<BYTE>(index + r), static_cast<BYTE>(location + r)});
+        }
+    }
+    return inputs;
+}
+
 // Binds the parameter block and points each sampler at its stage. A sampler the program does
 // not have under the name it was given is an error: drawing would sample another's texture.
 bool Configure(CompiledPass& pass, StageUniforms& stageUniforms, const GlslStage& vertex, const GlslStage& pixel,
@@ -60,6 +95,7 @@ bool Configure(CompiledPass& pass, StageUniforms& stageUniforms, const GlslStage
     fixed.transform = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionTransformUniform);
     fixed.inputs = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionInputsUniform);
     fixed.texture = glGetUniformLocation(program, vellmora::d3d9::kFixedFunctionTextureUniform);
+    if (vertex.glsl.find(kAttributePrefix) != std::string::npos) stageUniforms.vertexInputs = OwnVertexInputs(program);
     // A program deleted while it was in use is gone once another one is used.
     glUseProgram(glIsProgram(static_cast<GLuint>(previous)) ? static_cast<GLuint>(previous) : 0u);
     return error.empty();
@@ -122,7 +158,7 @@ bool Link(IDirect3DDevice9* device, const EffectArtefact& artefact, CompiledEffe
                 Fail(pass.where, error, errors);
             }
             stageUniforms.fixedFunction = !pass.vertexShader || !pass.pixelShader;
-            if (stageUniforms.alphaTest >= 0 || stageUniforms.fixedFunction) {
+            if (stageUniforms.alphaTest >= 0 || stageUniforms.fixedFunction || !stageUniforms.vertexInputs.empty()) {
                 compiled.stageUniforms = static_cast<int>(out.stageUniforms.size());
                 out.stageUniforms.push_back(stageUniforms);
             }

@@ -83,6 +83,7 @@ Effect::~Effect() {
     vellmora::d3d9::MakeDeviceCurrent(device_);
     for (const StageUniforms& u : stageUniforms_) {
         if (u.fixedFunction) vellmora::d3d9::ForgetFixedFunctionProgram(device_, u.fixedFunctionUniforms.program);
+        if (!u.vertexInputs.empty()) vellmora::d3d9::ForgetVertexInputs(device_, u.fixedFunctionUniforms.program);
     }
     for (IDirect3DBaseTexture9* texture : textures_) {
         if (texture != nullptr) texture->Release();
@@ -380,6 +381,10 @@ void Effect::SetStageUniforms(const Pass& pass) {
     const StageUniforms& u = stageUniforms_[static_cast<std::size_t>(pass.gl.stageUniforms)];
     if (u.alphaTest >= 0) SetAlphaTest(u.alphaTest);
     if (u.fixedFunction) vellmora::d3d9::UseFixedFunctionStage(device_, u.fixedFunctionUniforms);
+    if (!u.vertexInputs.empty()) {
+        vellmora::d3d9::UseVertexInputs(device_, u.fixedFunctionUniforms.program, u.vertexInputs.data(),
+                                        u.vertexInputs.size());
+    }
 }
 
 void Effect::Count(std::uint64_t vellmora::d3d9::FrameStatistics::*counter, std::uint64_t amount) {

@@ -34,6 +34,8 @@ struct StageUniforms {
     // A pass without a shader for a stage: what the device's fixed-function stage feeds.
     bool fixedFunction = false;
     vellmora::d3d9::FixedFunctionUniforms fixedFunctionUniforms;
+    // A vertex shader that reads semantics without a fixed location: where the device feeds them.
+    std::vector<vellmora::d3d9::VertexInputLocation> vertexInputs;
 };
 
 struct CompiledPass {

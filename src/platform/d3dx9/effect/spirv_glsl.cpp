@@ -30,7 +30,9 @@ std::string Upper(std::string s) {
     return s;
 }
 
-int UsageOf(const std::string& name) {
+}  // namespace
+
+int VertexElementUsage(const std::string& name) {
     static const std::map<std::string, int> usages = {
         {"POSITION", D3DDECLUSAGE_POSITION}, {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT},
         {"BLENDINDICES", D3DDECLUSAGE_BLENDINDICES}, {"NORMAL", D3DDECLUSAGE_NORMAL},
@@ -40,6 +42,8 @@ int UsageOf(const std::string& name) {
     const auto it = usages.find(name);
     return it == usages.end() ? -1 : it->second;
 }
+
+namespace {
 
 // The DX9-compatible front end leaves the vertex output POSITION an ordinary output at some
 // location; GL needs it as gl_Position, so its Location decoration becomes BuiltIn Position.
@@ -69,10 +73,6 @@ void MakePositionBuiltIn(std::vector<std::uint32_t>& spirv) {
         i += count;
     }
 }
-
-// What the device binds, for messages about inputs it cannot.
-constexpr char kAttributeSlots[] =
-    "the device has POSITION0, NORMAL0, TEXCOORD0-7, COLOR0-1, TANGENT0, BINORMAL0, BLENDWEIGHT0, BLENDINDICES0";
 
 struct ContextDeleter {
     void operator()(spvc_context_s* context) const { spvc_context_destroy(context); }
@@ -110,9 +110,25 @@ public:
         }
 
         spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
+        if (stage_ == ShaderStage::Vertex) return VertexInputs(list, count, error) && Outputs(resources, error);
         for (std::size_t i = 0; i < count; ++i) {
             if (!Interface(list[i], true, error)) return false;
         }
+        return Outputs(resources, error);
+    }
+
+private:
+    struct VertexInput {
+        spvc_variable_id id;
+        std::string semantic;
+        int usage;
+        unsigned index;
+        unsigned rows;  // a matrix takes one attribute per row
+    };
+
+    bool Outputs(spvc_resources resources, std::string& error) {
+        const spvc_reflected_resource* list = nullptr;
+        std::size_t count = 0;
         spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
         for (std::size_t i = 0; i < count; ++i) {
             if (!Interface(list[i], false, error)) return false;
@@ -120,40 +136,64 @@ public:
         return true;
     }
 
-private:
-    bool Interface(const spvc_reflected_resource& variable, bool input, std::string& error) {
-        const char* raw = spvc_compiler_get_decoration_string(compiler_, variable.id, SpvDecorationUserSemantic);
-        const std::string semantic = Upper(raw != nullptr ? raw : "");
-        if (semantic.empty()) {
-            error = std::string("shader interface variable '") + variable.name + "' has no semantic";
-            return false;
-        }
-        const auto [name, index] = SplitSemantic(semantic);
-        if (stage_ == ShaderStage::Vertex && input) {
-            const int usage = UsageOf(name);
-            const int location = usage < 0 ? -1
-                                           : vellmora::d3d9::AttributeLocation(static_cast<BYTE>(usage),
-                                                                               static_cast<BYTE>(index));
-            if (location < 0) {
-                error = "vertex input semantic " + semantic + " has no attribute location: " + kAttributeSlots;
+    // Inputs all at the device's fixed locations (a matrix on semantics whose next indices are the
+    // next locations) stay there; else every input takes locations in turn, named by semantic
+    // so that the program's attributes say which element feeds each.
+    bool VertexInputs(const spvc_reflected_resource* list, std::size_t count, std::string& error) {
+        std::vector<VertexInput> inputs;
+        bool fixed = true;
+        unsigned attributes = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string semantic = SemanticOf(list[i], error);
+            if (semantic.empty()) return false;
+            const auto [name, index] = SplitSemantic(semantic);
+            const spvc_type type = spvc_compiler_get_type_handle(compiler_, list[i].type_id);
+            VertexInput input{list[i].id, semantic, VertexElementUsage(name), index, std::max(1u, spvc_type_get_columns(type))};
+            if (input.usage < 0 || index + input.rows > 256) {
+                error = "vertex input semantic " + semantic + " is no vertex element's usage and index";
                 return false;
             }
-            // A matrix takes one attribute per row, at consecutive locations: its semantic's
-            // next indices must be the next attributes.
-            const spvc_type type = spvc_compiler_get_type_handle(compiler_, variable.type_id);
-            const unsigned rows = spvc_type_get_columns(type);
-            for (unsigned r = 1; r < rows; ++r) {
-                if (vellmora::d3d9::AttributeLocation(static_cast<BYTE>(usage), static_cast<BYTE>(index + r)) !=
-                    location + static_cast<int>(r)) {
-                    error = "vertex input matrix at " + semantic + " takes " + name + std::to_string(index) + " to " +
-                            name + std::to_string(index + rows - 1) +
-                            ", which are not attributes in a row (TEXCOORD0 to TEXCOORD7 are): " + kAttributeSlots;
-                    return false;
-                }
+            const int first = FixedLocation(input, 0);
+            for (unsigned r = 0; r < input.rows; ++r) fixed = fixed && first >= 0 && FixedLocation(input, r) == first + static_cast<int>(r);
+            attributes += input.rows;
+            inputs.push_back(input);
+        }
+        if (!fixed && attributes > vellmora::d3d9::kVertexAttributes) {
+            error = "the vertex shader reads " + std::to_string(attributes) + " attributes (a matrix takes one per row); GL has " +
+                    std::to_string(vellmora::d3d9::kVertexAttributes);
+            return false;
+        }
+        unsigned next = 0;
+        for (const VertexInput& input : inputs) {
+            unsigned location = next;
+            if (fixed) {
+                location = static_cast<unsigned>(FixedLocation(input, 0));
+            } else {
+                spvc_compiler_set_name(compiler_, input.id, (kAttributePrefix + input.semantic).c_str());
+                next += input.rows;
             }
-            spvc_compiler_set_decoration(compiler_, variable.id, SpvDecorationLocation,
-                                         static_cast<unsigned>(location));
-        } else if (stage_ == ShaderStage::Pixel && !input) {
+            spvc_compiler_set_decoration(compiler_, input.id, SpvDecorationLocation, location);
+        }
+        return true;
+    }
+
+    static int FixedLocation(const VertexInput& input, unsigned row) {
+        return vellmora::d3d9::AttributeLocation(static_cast<BYTE>(input.usage), static_cast<BYTE>(input.index + row));
+    }
+
+    // Upper case, Direct3D 10 spellings as Direct3D 9's; empty, with the error, for none.
+    std::string SemanticOf(const spvc_reflected_resource& variable, std::string& error) {
+        const char* raw = spvc_compiler_get_decoration_string(compiler_, variable.id, SpvDecorationUserSemantic);
+        const std::string semantic = Upper(raw != nullptr ? raw : "");
+        if (semantic.empty()) error = std::string("shader interface variable '") + variable.name + "' has no semantic";
+        return semantic;
+    }
+
+    bool Interface(const spvc_reflected_resource& variable, bool input, std::string& error) {
+        const std::string semantic = SemanticOf(variable, error);
+        if (semantic.empty()) return false;
+        const auto [name, index] = SplitSemantic(semantic);
+        if (stage_ == ShaderStage::Pixel && !input) {
             if (name != "COLOR") {
                 error = "pixel shader output semantic " + semantic + " is not supported";
                 return false;

@@ -19,6 +19,8 @@ inline constexpr char kAlphaTestUniform[] = "vellmora_alphaTest";
 inline constexpr unsigned kParameterBlockBinding = 0;
 // GLSL 3.30 matches varyings by name: each is this and its semantic ("fx_varying_TEXCOORD0").
 inline constexpr char kVaryingPrefix[] = "fx_varying_";
+// A vertex input at a location of its program's own is this and its semantic ("fx_attribute_POSITION1").
+inline constexpr char kAttributePrefix[] = "fx_attribute_";
 
 struct BlockType;
 
@@ -55,7 +57,8 @@ struct GlslStage {
     std::vector<std::string> samplers;  // HLSL names; the GLSL uniform of each is SamplerUniform
 };
 
-// Vertex inputs are placed at the device's attribute locations by semantic, varyings are named
+// Vertex inputs are placed at the device's attribute locations by semantic, or, when they read
+// semantics without one, at locations of their own (kAttributePrefix), varyings are named
 // by semantic so both stages match, the vertex output POSITION becomes gl_Position and the
 // vertex stage gets the half-pixel offset. Fails with a message.
 // The GLSL uniform of a stage's index-th sampler. Named by position: SPIRV-Cross rewrites names
@@ -72,6 +75,9 @@ std::string WithAlphaTest(const std::string& pixelGlsl);
 // A vertex shader that also moves gl_Position by kHalfPixelUniform, as every vertex shader of
 // the effect framework does.
 std::string WithHalfPixelOffset(const std::string& vertexGlsl);
+
+// The D3DDECLUSAGE of a semantic's name ("TEXCOORD"), or -1.
+int VertexElementUsage(const std::string& name);
 
 // "TEXCOORD3" as "TEXCOORD" and 3; a semantic without digits has index 0.
 std::pair<std::string, unsigned> SplitSemantic(const std::string& semantic);
