@@ -500,8 +500,8 @@ TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
     // Corners of two triangles covering the rectangle, as x, y, z = 0.5, then the extra floats.
     const auto quad = [](float left, float top, float right, float bottom, std::vector<float> extra = {}) {
         std::vector<float> v;
-        for (const auto& [x, y] : {std::pair{left, bottom}, {left, top}, {right, top}, {left, bottom}, {right, top},
-                                   {right, bottom}}) {
+        for (const auto& [x, y] :
+             {std::pair{left, bottom}, {left, top}, {right, top}, {left, bottom}, {right, top}, {right, bottom}}) {
             v.insert(v.end(), {x, y, 0.5f});
             v.insert(v.end(), extra.begin(), extra.end());
         }
@@ -528,22 +528,30 @@ TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
         UINT x, y;
         DWORD rgb;
     };
+    // The streams of a declaration: stream 0 with this many floats a vertex, the others three.
+    struct Input {
+        const D3DVERTEXELEMENT9* elements;
+        std::vector<const std::vector<float>*> streams;
+        UINT floatsPerVertex;
+    };
+    const Input morph{twoPositions, {&left, &right}, 3};
+    const Input instance{instanced, {&whole}, 19};
     struct Case {
         const char* file;
         const char* technique;
         float blend;
-        const D3DVERTEXELEMENT9* elements;
-        std::vector<const std::vector<float>*> streams;
-        UINT floatsPerVertex;
+        const Input* input;
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        {"position1.fx", "Morphing", 0.0f, twoPositions, {&left, &right}, 3, {{4, 8, 0xFFFFFF}, {12, 8, 0}}},
-        {"position1.fx", "Morphing", 1.0f, twoPositions, {&left, &right}, 3, {{4, 8, 0}, {12, 8, 0xFFFFFF}}},
-        {"position1.fx", "Resting", 1.0f, twoPositions, {&left, &right}, 3, {{4, 8, 0xFFFFFF}, {12, 8, 0}}},
-        {"position1.fx", "Morphing", 0.5f, twoPositions, {&left, &right}, 3,
-         {{2, 8, 0}, {6, 8, 0xFFFFFF}, {9, 8, 0xFFFFFF}, {13, 8, 0}}},
-        {"blendweight_matrix.fx", "Instancing", 0.0f, instanced, {&whole}, 19,
+        {"position1.fx", "Morphing", 0.0f, &morph, {{4, 8, 0xFFFFFF}, {12, 8, 0}}},
+        {"position1.fx", "Morphing", 1.0f, &morph, {{4, 8, 0}, {12, 8, 0xFFFFFF}}},
+        {"position1.fx", "Resting", 1.0f, &morph, {{4, 8, 0xFFFFFF}, {12, 8, 0}}},
+        {"position1.fx", "Morphing", 0.5f, &morph, {{2, 8, 0}, {6, 8, 0xFFFFFF}, {9, 8, 0xFFFFFF}, {13, 8, 0}}},
+        {"blendweight_matrix.fx",
+         "Instancing",
+         0.0f,
+         &instance,
          {{12, 6, 0x804000}, {9, 3, 0x804000}, {4, 6, 0}, {12, 12, 0}, {12, 0, 0}}},
     };
     std::string loaded;
@@ -554,9 +562,9 @@ TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
             loaded = c.file;
         }
         Ref<IDirect3DVertexDeclaration9> declaration;
-        ASSERT_EQ(device_->CreateVertexDeclaration(c.elements, Out(declaration)), D3D_OK);
+        ASSERT_EQ(device_->CreateVertexDeclaration(c.input->elements, Out(declaration)), D3D_OK);
         std::vector<Ref<IDirect3DVertexBuffer9>> buffers;
-        for (const std::vector<float>* data : c.streams) {
+        for (const std::vector<float>* data : c.input->streams) {
             const UINT bytes = static_cast<UINT>(data->size() * sizeof(float));
             ASSERT_EQ(device_->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, Out(buffers.emplace_back()), nullptr),
                       D3D_OK);
@@ -573,7 +581,7 @@ TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
         ASSERT_EQ(effect_->SetTechnique(c.technique), D3D_OK);
         device_->SetVertexDeclaration(declaration.get());
         for (UINT i = 0; i < buffers.size(); ++i) {
-            const UINT stride = (i == 0 ? c.floatsPerVertex : 3) * sizeof(float);
+            const UINT stride = (i == 0 ? c.input->floatsPerVertex : 3) * sizeof(float);
             ASSERT_EQ(device_->SetStreamSource(i, buffers[i].get(), 0, stride), D3D_OK);
         }
         UINT passes = 0;
@@ -583,11 +591,14 @@ TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
         effect_->EndPass();
         effect_->End();
         device_->EndScene();
-        for (UINT i = 0; i < buffers.size(); ++i) device_->SetStreamSource(i, nullptr, 0, 0);
+        for (UINT i = 0; i < buffers.size(); ++i) {
+            device_->SetStreamSource(i, nullptr, 0, 0);
+        }
         const vellmora::d3d9::test::Picture picture = vellmora::d3d9::test::Read(device_.get());
         for (const Probe& p : c.probes) {
             for (int channel = 0; channel < 3; ++channel) {
-                EXPECT_NEAR(picture.channel(p.x, p.y, channel), static_cast<int>((p.rgb >> (16 - 8 * channel)) & 0xFF), 1)
+                const int expected = static_cast<int>((p.rgb >> (16 - 8 * channel)) & 0xFF);
+                EXPECT_NEAR(picture.channel(p.x, p.y, channel), expected, 1)
                     << "at " << p.x << "," << p.y << ": " << std::hex << Rgb(picture.at(p.x, p.y));
             }
         }

@@ -109,8 +109,8 @@ void Device::FeedVertexInputs()
         programInputs_.Stop();
         dirtyTextures_ &= ~kVertexInputFeed;
     }
-    const VertexLayout& layout = inUse ? programInputs_.LayoutOf(*declaration_, [this] { return NextSerial(); })
-                                       : declaration_->layout();
+    const VertexLayout& layout =
+        inUse ? programInputs_.LayoutOf(*declaration_, [this] { return NextSerial(); }) : declaration_->layout();
     // Both layouts read the same streams, so the first-vertex shift is the one the draw took.
     INT shift = 0;
     vertexArrays_.Bind(layout, streams_, gl_, shift);

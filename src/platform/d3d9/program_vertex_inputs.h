@@ -30,9 +30,9 @@ public:
     std::vector<std::uint64_t> ForgetDeclaration(std::uint64_t declaration);
 
 private:
-    unsigned program_ = 0;  // 0: none in use
-    std::size_t active_ = 0;  // of locations_
-    std::vector<std::vector<VertexInputLocation>> locations_;  // each set once
+    unsigned program_ = 0;                                                   // 0: none in use
+    std::size_t active_ = 0;                                                 // of locations_
+    std::vector<std::vector<VertexInputLocation>> locations_;                // each set once
     std::map<std::pair<std::uint64_t, std::size_t>, VertexLayout> layouts_;  // by declaration serial and set
 };
 

@@ -57,9 +57,8 @@ bool VertexArrayCache::Bind(const VertexLayout& layout, const std::array<StreamS
     return BindThroughMap(layout, streams, gl, firstVertex);
 }
 
-bool VertexArrayCache::BindThroughMap(const VertexLayout& layout,
-                                      const std::array<StreamSource, kMaxStreams>& streams, GlStateCache& gl,
-                                      INT& firstVertex)
+bool VertexArrayCache::BindThroughMap(const VertexLayout& layout, const std::array<StreamSource, kMaxStreams>& streams,
+                                      GlStateCache& gl, INT& firstVertex)
 {
     const std::uint32_t mask = layout.streamMask;
     // Whole-vertex offsets move into the first vertex when every stream agrees on the shift.

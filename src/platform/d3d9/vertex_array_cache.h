@@ -28,8 +28,8 @@ public:
     // are whole vertices are folded into firstVertex (which receives that shift), so that
     // buffers walked by offset share one vertex array. False when a stream the layout
     // reads has no buffer.
-    bool Bind(const VertexLayout& layout, const std::array<StreamSource, kMaxStreams>& streams,
-              GlStateCache& gl, INT& firstVertex);
+    bool Bind(const VertexLayout& layout, const std::array<StreamSource, kMaxStreams>& streams, GlStateCache& gl,
+              INT& firstVertex);
     // Drops every vertex array that names this layout or buffer serial.
     void Forget(std::uint64_t serial);
     std::size_t size() const { return arrays_.size(); }

@@ -51,11 +51,14 @@ HRESULT VertexDeclaration::Create(Device* device, const D3DVERTEXELEMENT9* eleme
             return Refuse("IDirect3DDevice9::CreateVertexDeclaration", "an unsupported element type");
         }
         const int location = AttributeLocation(e.Usage, e.UsageIndex);
-        const bool duplicate = std::any_of(attributes.begin(), attributes.end(), [&](const VertexAttribute& a) {
+        const auto sameLocation = [&](const VertexAttribute& a) {
             return location >= 0 && a.location == static_cast<GLuint>(location);
-        }) || std::any_of(copied.begin(), copied.end(), [&](const D3DVERTEXELEMENT9& c) {
+        };
+        const auto sameUsage = [&](const D3DVERTEXELEMENT9& c) {
             return c.Usage == e.Usage && c.UsageIndex == e.UsageIndex;
-        });
+        };
+        const bool duplicate = std::any_of(attributes.begin(), attributes.end(), sameLocation) ||
+                               std::any_of(copied.begin(), copied.end(), sameUsage);
         if (duplicate) {
             return Refuse("IDirect3DDevice9::CreateVertexDeclaration", "two elements with the same usage and index");
         }
@@ -70,7 +73,8 @@ HRESULT VertexDeclaration::Create(Device* device, const D3DVERTEXELEMENT9* eleme
 
 VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements,
                                      std::vector<VertexAttribute> attributes)
-    : device_(ComPtr<Device>::Share(device)), elements_(std::move(elements)),
+    : device_(ComPtr<Device>::Share(device)),
+      elements_(std::move(elements)),
       layout_{device->NextSerial(), 0, std::move(attributes)}
 {
     // Every element counts, also one without a fixed location: a program may read it elsewhere.
@@ -78,7 +82,8 @@ VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMEN
         const D3DVERTEXELEMENT9& e = elements_[i];
         fixedFunctionInputs_ |= FixedFunctionInputOf(e.Usage, e.UsageIndex);
         layout_.streamMask |= 1u << e.Stream;
-        extents_[e.Stream] = std::max(extents_[e.Stream], static_cast<UINT>(e.Offset + VertexAttributeFormatOf(e.Type)->bytes));
+        extents_[e.Stream] =
+            std::max(extents_[e.Stream], static_cast<UINT>(e.Offset + VertexAttributeFormatOf(e.Type)->bytes));
     }
 }
 

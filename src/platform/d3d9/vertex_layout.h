@@ -19,7 +19,7 @@ struct VertexAttribute {
 };
 
 struct VertexLayout {
-    std::uint64_t serial = 0;  // names the vertex arrays made from it; never reused
+    std::uint64_t serial = 0;      // names the vertex arrays made from it; never reused
     std::uint32_t streamMask = 0;  // bit n set when stream n holds an element
     std::vector<VertexAttribute> attributes;
 };

@@ -31,8 +31,7 @@ struct VertexInputLocation {
 // Call with the program bound, for a program whose inputs are not at AttributeLocation's
 // locations: until another program is bound, each declaration element whose usage and index
 // are listed feeds that location, and the others feed nothing.
-void UseVertexInputs(IDirect3DDevice9* device, unsigned program, const VertexInputLocation* inputs,
-                     std::size_t count);
+void UseVertexInputs(IDirect3DDevice9* device, unsigned program, const VertexInputLocation* inputs, std::size_t count);
 // Before the program is deleted: the device forgets it, should it still be the one fed.
 void ForgetVertexInputs(IDirect3DDevice9* device, unsigned program);
 

@@ -148,18 +148,22 @@ private:
             if (semantic.empty()) return false;
             const auto [name, index] = SplitSemantic(semantic);
             const spvc_type type = spvc_compiler_get_type_handle(compiler_, list[i].type_id);
-            VertexInput input{list[i].id, semantic, VertexElementUsage(name), index, std::max(1u, spvc_type_get_columns(type))};
+            VertexInput input{list[i].id, semantic, VertexElementUsage(name), index,
+                              std::max(1u, spvc_type_get_columns(type))};
             if (input.usage < 0 || index + input.rows > 256) {
                 error = "vertex input semantic " + semantic + " is no vertex element's usage and index";
                 return false;
             }
             const int first = FixedLocation(input, 0);
-            for (unsigned r = 0; r < input.rows; ++r) fixed = fixed && first >= 0 && FixedLocation(input, r) == first + static_cast<int>(r);
+            for (unsigned r = 0; r < input.rows; ++r) {
+                fixed = fixed && first >= 0 && FixedLocation(input, r) == first + static_cast<int>(r);
+            }
             attributes += input.rows;
             inputs.push_back(input);
         }
         if (!fixed && attributes > vellmora::d3d9::kVertexAttributes) {
-            error = "the vertex shader reads " + std::to_string(attributes) + " attributes (a matrix takes one per row); GL has " +
+            error = "the vertex shader reads " + std::to_string(attributes) +
+                    " attributes (a matrix takes one per row); GL has " +
                     std::to_string(vellmora::d3d9::kVertexAttributes);
             return false;
         }
