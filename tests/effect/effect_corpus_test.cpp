@@ -161,6 +161,7 @@ constexpr CorpusFile kCorpus[] = {
     {"one_stage_passes.fx", 8, 8},
     {"position1.fx", 2, 2},
     {"blendweight_matrix.fx", 1, 1},
+    {"texcoord8.fx", 1, 1},
 };
 
 TEST_F(CorpusOnDevice, EveryFileIsCreatedWithItsTechniquesAndPassesAndDraws) {
@@ -494,7 +495,7 @@ TEST_F(CorpusOnDevice, AMatrixVertexInputReadsFourTextureCoordinatesAsItsRows) {
 }
 
 // Inputs the device has no fixed location for: a second position in a stream of its own, a
-// matrix in four blend weights. Each row draws one technique over the streams given, after the
+// matrix in four blend weights, a ninth texture coordinate. Each row draws one technique over the streams given, after the
 // row before on the same effect, so a program at fixed locations follows one at its own.
 TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
     // Corners of two triangles covering the rectangle, as x, y, z = 0.5, then the extra floats.
@@ -518,12 +519,17 @@ TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
         {0, 44, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 2},
         {0, 60, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 3},
         D3DDECL_END()};
+    const D3DVERTEXELEMENT9 tinted[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 8},
+        D3DDECL_END()};
     // Rows of a transform that halves the quad and moves it by (0.5, 0.25): x 0..1, y -0.25..0.75,
     // pixel columns 8-15 and rows 2-9; the last row is also the colour, 0x804000.
     const std::vector<float> rows = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.25f, 0, 1};
     const std::vector<float> left = quad(-1, 1, 0, -1);
     const std::vector<float> right = quad(0, 1, 1, -1);
     const std::vector<float> whole = quad(-1, 1, 1, -1, rows);
+    const std::vector<float> green = quad(-1, 1, 1, -1, {0, 1, 0, 1});
     struct Probe {
         UINT x, y;
         DWORD rgb;
@@ -536,6 +542,7 @@ TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
     };
     const Input morph{twoPositions, {&left, &right}, 3};
     const Input instance{instanced, {&whole}, 19};
+    const Input tint{tinted, {&green}, 7};
     struct Case {
         const char* file;
         const char* technique;
@@ -553,6 +560,7 @@ TEST_F(CorpusOnDevice, VertexInputsWithoutAFixedLocationReachTheShader) {
          0.0f,
          &instance,
          {{12, 6, 0x804000}, {9, 3, 0x804000}, {4, 6, 0}, {12, 12, 0}, {12, 0, 0}}},
+        {"texcoord8.fx", "Tint", 0.0f, &tint, {{3, 3, 0x00FF00}, {12, 12, 0x00FF00}}},
     };
     std::string loaded;
     for (const Case& c : cases) {
