@@ -8,11 +8,13 @@ namespace vellmora::d3d9 {
 
 void ProgramVertexInputs::Use(unsigned program, const VertexInputLocation* inputs, std::size_t count)
 {
-    const std::vector<VertexInputLocation> wanted(inputs, inputs + count);
-    const auto found = std::find(locations_.begin(), locations_.end(), wanted);
+    // Every pass start of such a program comes here: a set seen before allocates nothing.
+    const auto found = std::find_if(locations_.begin(), locations_.end(), [&](const auto& known) {
+        return std::equal(known.begin(), known.end(), inputs, inputs + count);
+    });
     active_ = static_cast<std::size_t>(found - locations_.begin());
     if (found == locations_.end()) {
-        locations_.push_back(wanted);
+        locations_.emplace_back(inputs, inputs + count);
     }
     program_ = program;
 }
