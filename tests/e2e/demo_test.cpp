@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "scene/scene_state.h"
+#include "demo_window.h"
 #include "x_session.h"
 
 namespace vellmora::e2e {
@@ -28,21 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int CLIENT_X = 480, CLIENT_Y = 270, CLIENT_W = 960, CLIENT_H = 540;
-
 // Areas of the screen while the client area sits at its start place, seen from the default
-// camera: the room, the text block and the band under the status text.
+// camera: the room, and parts of the text.
 const Area ROOM{CLIENT_X + 270, CLIENT_Y + 140, CLIENT_X + 700, CLIENT_Y + 440};
 // Everything under the text, for brightness: wherever the lights fly, they light part of it.
 const Area UNDER_TEXT{CLIENT_X, CLIENT_Y + 140, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
-const Area TEXT{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125};
 // The text without its first line, the frame rate, which changes by itself.
 const Area TEXT_BELOW_FPS{CLIENT_X, CLIENT_Y + 17, CLIENT_X + 260, CLIENT_Y + 125};
-const Area BELOW_STATUS_TEXT{CLIENT_X, CLIENT_Y + 140, CLIENT_X + 260, CLIENT_Y + 240};
-const Area CLIENT{CLIENT_X, CLIENT_Y, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
-
-// The frame rate line, the one part of a frozen frame that changes by itself.
-const Area FPS_LINE{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 17};
 // The help text's column; H changes nothing outside it.
 const Area TEXT_COLUMN{CLIENT_X, CLIENT_Y, CLIENT_X + 560, CLIENT_Y + 260};
 

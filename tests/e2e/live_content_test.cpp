@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 
+#include "demo_window.h"
 #include "x_session.h"
 
 namespace vellmora::e2e {
@@ -22,12 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int CLIENT_X = 480, CLIENT_Y = 270, CLIENT_W = 960, CLIENT_H = 540;
-const Area CLIENT{CLIENT_X, CLIENT_Y, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
 // Where the error text sits: the bottom-left of the client area, two lines and more.
-// The status text, and the band below it that only the help text reaches.
-const Area TEXT{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125};
-const Area BELOW_STATUS_TEXT{CLIENT_X, CLIENT_Y + 140, CLIENT_X + 260, CLIENT_Y + 240};
 const Area ERROR_BAND{CLIENT_X, CLIENT_Y + CLIENT_H - 70, CLIENT_X + CLIENT_W / 2 + 200, CLIENT_Y + CLIENT_H};
 // The scene above the error text.
 const Area ABOVE_ERRORS{CLIENT_X, CLIENT_Y + 130, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H - 70};

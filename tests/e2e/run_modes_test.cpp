@@ -13,18 +13,13 @@
 #include <vector>
 
 #include "png_file.h"
+#include "demo_window.h"
 #include "x_session.h"
 
 namespace vellmora::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int CLIENT_X = 480, CLIENT_Y = 270, CLIENT_W = 960, CLIENT_H = 540;
-const Area CLIENT{CLIENT_X, CLIENT_Y, CLIENT_X + CLIENT_W, CLIENT_Y + CLIENT_H};
-const Area TEXT{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 125};
-// The frame rate line, the one part of a frozen frame that changes by itself.
-const Area FPS_LINE{CLIENT_X, CLIENT_Y, CLIENT_X + 260, CLIENT_Y + 17};
 
 // A folder of the test's own, with a copy of Content/ unless asked otherwise; removed after.
 class Folder {
