@@ -5,6 +5,7 @@
 //        vellmora_read_back_files jpeg <out> <width> <height> huffman|arithmetic|progressive-arithmetic
 #include "effect_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "jpeg_file.h"
 
 namespace {
 
@@ -75,30 +76,14 @@ int DamageEntry(const char* path, const std::string& how) {
 
 // A 16 x 16 grey image, coded as asked, whose frame header then claims width x height.
 int TinyJpeg(const char* path, unsigned width, unsigned height, const std::string& coding) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = cinfo.image_height = 16;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.optimize_coding = FALSE;
-    cinfo.arith_code = coding != "huffman" ? TRUE : FALSE;
-    if (coding == "progressive-arithmetic") jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16 * 3, 128);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
+    std::string bytes = vellmora::test::EncodeJpeg(
+        16, 16, 3, JCS_RGB,
+        [&](jpeg_compress_struct& cinfo) {
+            cinfo.optimize_coding = FALSE;
+            cinfo.arith_code = coding != "huffman" ? TRUE : FALSE;
+            if (coding == "progressive-arithmetic") jpeg_simple_progression(&cinfo);
+        },
+        [](unsigned, unsigned char* row) { std::fill_n(row, 16 * 3, 128); });
     for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
         const auto m = static_cast<unsigned char>(bytes[i + 1]);
         if (static_cast<unsigned char>(bytes[i]) == 0xFF && (m == 0xC0 || m == 0xC2 || m == 0xC9 || m == 0xCA)) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "jpeg_file.h"
 
 namespace {
 
@@ -59,39 +59,25 @@ void Pixel(Input input, const Rgb& c, unsigned char* out) {
 }
 
 std::vector<unsigned char> Encode(const Encoding& e, int width, int height) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = e.input == Input::Grey ? 1 : e.input == Input::Rgb ? 3 : 4;
-    cinfo.in_color_space = e.input == Input::Grey ? JCS_GRAYSCALE : e.input == Input::Rgb ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, e.coded);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    for (int i = 0; i < cinfo.num_components; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
-    if (e.progressive) jpeg_simple_progression(&cinfo);
-    cinfo.arith_code = e.arithmetic ? TRUE : FALSE;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(size_t(width) * size_t(cinfo.input_components));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            Pixel(e.input, kQuadrants[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)],
-                  &row[size_t(x) * size_t(cinfo.input_components)]);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<unsigned char> bytes(out, out + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    const int components = e.input == Input::Grey ? 1 : e.input == Input::Rgb ? 3 : 4;
+    const std::string bytes = vellmora::test::EncodeJpeg(
+        static_cast<unsigned>(width), static_cast<unsigned>(height), components,
+        e.input == Input::Grey ? JCS_GRAYSCALE : e.input == Input::Rgb ? JCS_RGB : JCS_CMYK,
+        [&](jpeg_compress_struct& cinfo) {
+            jpeg_set_colorspace(&cinfo, e.coded);
+            jpeg_set_quality(&cinfo, 95, TRUE);
+            for (int i = 0; i < cinfo.num_components; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+            if (e.progressive) jpeg_simple_progression(&cinfo);
+            cinfo.arith_code = e.arithmetic ? TRUE : FALSE;
+        },
+        [&](unsigned scanline, unsigned char* row) {
+            const int y = static_cast<int>(scanline);
+            for (int x = 0; x < width; ++x) {
+                Pixel(e.input, kQuadrants[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)],
+                      &row[size_t(x) * size_t(components)]);
+            }
+        });
+    return {bytes.begin(), bytes.end()};
 }
 
 const Encoding kYCbCr{"YCbCr", Input::Rgb, JCS_YCbCr};

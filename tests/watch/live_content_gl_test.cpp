@@ -20,7 +20,7 @@
 #include <vector>
 
 #include <d3dx9.h>
-#include <jpeglib.h>
+#include "jpeg_file.h"
 
 #include "app/command_line.h"
 #include "app/keyboard_commands.h"
@@ -267,31 +267,14 @@ TEST_F(LiveContentTest, ErrorsOfTwoFilesAreShownTogetherAndGoOneByOne) {
 
 // Noise at full quality: megabytes that take the loader thread a while to decode.
 std::string NoiseJpeg(unsigned side) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = cinfo.image_height = side;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(std::size_t{side} * 3);
     unsigned state = 12345;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (unsigned char& c : row) c = static_cast<unsigned char>((state = state * 1103515245u + 12345u) >> 24);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    return EncodeJpeg(
+        side, side, 3, JCS_RGB, [](jpeg_compress_struct& cinfo) { jpeg_set_quality(&cinfo, 100, TRUE); },
+        [&](unsigned, unsigned char* row) {
+            for (unsigned char* c = row; c != row + std::size_t{side} * 3; ++c) {
+                *c = static_cast<unsigned char>((state = state * 1103515245u + 12345u) >> 24);
+            }
+        });
 }
 
 // An editor saving in place truncates the file, then writes it: the loader thread, decoding
